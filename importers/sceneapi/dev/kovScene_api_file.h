@@ -157,6 +157,11 @@ class kovScene_api_file : public kovScene_api {
   void nameAtLevelZero(const char* name);
   void writeKindWord(std::int32_t kind, bool trailingBlank);
   void writeMatrixLine(const char* keyword, const double* matrix);
+  void openBlock(const char* keyword, const char* name);
+  void closeBlock();
+  void pushStyle(bool statement);
+  void popStyle();
+  void saveShaderState();
   bool openSection(std::int32_t which, const char* name);
   void closeSection(std::int32_t which);
 

@@ -15,88 +15,81 @@ constexpr std::int32_t kObjectSection = 4;
 
 // --- blocks ----------------------------------------------------------------
 
-bool kovScene_api_file::beginGroup(const char* name, bool inPlace) {
-  printRaw("\n");
-  if (!inPlace) printIndented("#define ");
-  printIndented("group ");
+void kovScene_api_file::openBlock(const char* keyword, const char* name) {
+  printIndented("%s", keyword);
   nameAtLevelZero(name);
   printRaw(" {\n");
   ++indentLevel;
+}
+
+void kovScene_api_file::closeBlock() {
+  --indentLevel;
+  printIndented("}\n");
+}
+
+void kovScene_api_file::pushStyle(bool statement) {
   styleStack.push(statementStyle);
-  statementStyle = true;
+  statementStyle = statement;
+}
+
+void kovScene_api_file::popStyle() { statementStyle = styleStack.pop(); }
+
+bool kovScene_api_file::beginGroup(const char* name, bool inPlace) {
+  printRaw("\n");
+  if (!inPlace) printIndented("#define ");
+  openBlock("group ", name);
+  pushStyle(true);
   return true;
 }
 
 void kovScene_api_file::endGroup() {
-  --indentLevel;
-  printIndented("}\n");
-  statementStyle = styleStack.pop();
+  closeBlock();
+  popStyle();
 }
 
 bool kovScene_api_file::beginObject(const char* name, bool inPlace) {
-  printIndented(inPlace ? "object " : "#define object ");
-  nameAtLevelZero(name);
-  printRaw(" {\n");
-  ++indentLevel;
-  styleStack.push(statementStyle);
-  statementStyle = true;
+  openBlock(inPlace ? "object " : "#define object ", name);
+  pushStyle(true);
   section = kObjectSection;
   return true;
 }
 
 void kovScene_api_file::endObject() {
-  --indentLevel;
-  printIndented("}\n");
-  statementStyle = styleStack.pop();
+  closeBlock();
+  popStyle();
   section = kNoSection;
 }
 
 bool kovScene_api_file::beginGeometry(const char* type) {
-  printIndented("geometry ");
-  nameAtLevelZero(type);
-  printRaw(" {\n");
-  ++indentLevel;
-  styleStack.push(statementStyle);
-  statementStyle = false;
+  openBlock("geometry ", type);
+  pushStyle(false);
   return true;
 }
 
 void kovScene_api_file::endGeometry() {
-  --indentLevel;
-  printIndented("}\n");
-  statementStyle = styleStack.pop();
+  closeBlock();
+  popStyle();
 }
 
 bool kovScene_api_file::beginAnimation(const char* type, const char* name) {
   printIndented("animation ");
   nameAtLevelZero(type);
-  printIndented(" ");
-  nameAtLevelZero(name);
-  printRaw(" {\n");
-  ++indentLevel;
-  styleStack.push(statementStyle);
-  statementStyle = false;
+  openBlock(" ", name);
+  pushStyle(false);
   return true;
 }
 
 void kovScene_api_file::endAnimation() {
-  --indentLevel;
-  printIndented("}\n");
-  statementStyle = styleStack.pop();
+  closeBlock();
+  popStyle();
 }
 
 bool kovScene_api_file::beginLoad(const char* module) {
-  printIndented("load ");
-  nameAtLevelZero(module);
-  printRaw(" {\n");
-  ++indentLevel;
+  openBlock("load ", module);
   return true;
 }
 
-void kovScene_api_file::endLoad() {
-  --indentLevel;
-  printIndented("}\n");
-}
+void kovScene_api_file::endLoad() { closeBlock(); }
 
 bool kovScene_api_file::beginOutput(const char* a, const char* b, const char* c) {
   statementStyle = false;
@@ -112,67 +105,43 @@ bool kovScene_api_file::beginOutput(const char* a, const char* b, const char* c)
 }
 
 void kovScene_api_file::endOutput() {
-  --indentLevel;
   statementStyle = true;
-  printIndented("}\n");
+  closeBlock();
 }
 
 bool kovScene_api_file::beginLight(const char* name) {
   printRaw("\n");
-  printIndented("light ");
-  nameAtLevelZero(name);
-  printRaw(" {\n");
-  ++indentLevel;
+  openBlock("light ", name);
   return true;
 }
 
-void kovScene_api_file::endLight() {
-  --indentLevel;
-  printIndented("}\n");
-}
+void kovScene_api_file::endLight() { closeBlock(); }
 
 bool kovScene_api_file::beginAccel(const char* name) {
-  printIndented("\naccel ");
-  nameAtLevelZero(name);
-  printRaw(" {\n");
-  ++indentLevel;
-  styleStack.push(statementStyle);
-  statementStyle = false;
+  openBlock("\naccel ", name);
+  pushStyle(false);
   return true;
 }
 
 void kovScene_api_file::endAccel() {
-  --indentLevel;
-  printIndented("}\n");
-  statementStyle = styleStack.pop();
+  closeBlock();
+  popStyle();
 }
 
 bool kovScene_api_file::beginMatrix(const char* name) {
-  printIndented("#define matrix ");
-  nameAtLevelZero(name);
-  printRaw(" {\n");
-  ++indentLevel;
+  openBlock("#define matrix ", name);
   return true;
 }
 
-void kovScene_api_file::endMatrix() {
-  --indentLevel;
-  printIndented("}\n");
-}
+void kovScene_api_file::endMatrix() { closeBlock(); }
 
 bool kovScene_api_file::beginMaterial(const char* name, bool inPlace) {
   if (!inPlace) printIndented("\n#define ");
-  printIndented("material ");
-  nameAtLevelZero(name);
-  printRaw(" {\n");
-  ++indentLevel;
+  openBlock("material ", name);
   return true;
 }
 
-void kovScene_api_file::endMaterial() {
-  --indentLevel;
-  printIndented("}\n");
-}
+void kovScene_api_file::endMaterial() { closeBlock(); }
 
 // --- sections --------------------------------------------------------------
 
@@ -184,29 +153,26 @@ bool kovScene_api_file::openSection(std::int32_t which, const char* name) {
   switch (which) {
     case kOptionsSection:
       printIndented("\noptions {\n");
+      ++indentLevel;
       break;
     case kImageSection:
       printIndented("\nimage {\n");
+      ++indentLevel;
       break;
     default:
       if (name == nullptr) {
         printIndented("\ncamera {\n");
+        ++indentLevel;
       } else {
-        printIndented("\ncamera ");
-        nameAtLevelZero(name);
-        printRaw(" {\n");
+        openBlock("\ncamera ", name);
       }
       break;
   }
-  ++indentLevel;
   return true;
 }
 
 void kovScene_api_file::closeSection(std::int32_t which) {
-  if (section == which) {
-    --indentLevel;
-    printIndented("}\n");
-  }
+  if (section == which) closeBlock();
   statementStyle = false;
   section = kNoSection;
 }
@@ -298,11 +264,14 @@ void kovScene_api_file::shaderRefById(std::int32_t kind, std::int32_t id) {
 
 // --- shaders ---------------------------------------------------------------
 
-bool kovScene_api_file::beginShader(const char* name, const char* type) {
+void kovScene_api_file::saveShaderState() {
   memoryModeStack.push(memoryMode);
   savedBlocks.push(currentBlock);
-  styleStack.push(statementStyle);
-  statementStyle = false;
+  pushStyle(false);
+}
+
+bool kovScene_api_file::beginShader(const char* name, const char* type) {
+  saveShaderState();
   if (name != nullptr) {
     memoryMode = false;
     printIndented("#define shader ");
@@ -324,10 +293,7 @@ bool kovScene_api_file::beginShader(const char* name, const char* type) {
 }
 
 bool kovScene_api_file::beginShaderWithId(const char* type, std::int32_t id) {
-  memoryModeStack.push(memoryMode);
-  savedBlocks.push(currentBlock);
-  styleStack.push(statementStyle);
-  statementStyle = false;
+  saveShaderState();
   memoryMode = false;
   printIndented("#define shader %d %s {\n", static_cast<int>(id), type != nullptr ? type : "");
   ++indentLevel;
@@ -342,7 +308,7 @@ void kovScene_api_file::endShader() {
   } else {
     printIndented("}\n");
   }
-  statementStyle = styleStack.pop();
+  popStyle();
   savedBlocks.pop();
   memoryMode = memoryModeStack.pop();
 }
