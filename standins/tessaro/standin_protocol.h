@@ -1,0 +1,24 @@
+// What the stand-in renderer, the stand-in live library and the tests agree
+// on. Everything lives in one scratch folder named by KOV_STANDIN_DIR:
+//   instance-<pid>-<port>.txt   a running renderer's entry of the instance list
+//   session-<port>-<n>.txt      the hello line of the n-th accepted connection
+//   received-<port>-<n>.zev     every byte received after the hello line
+//   calls.txt                   one line per call the live library received
+//   started-<pid>.txt           a renderer process started ("arguments=<n>")
+//   ready-<pid>.txt             that renderer listens
+//   stop                        asks every stand-in renderer to end
+// On the wire the library sends "KOVLINK id=<id> mode=<mode>\n"; the renderer
+// answers "OK\n" (accepted) or "NO\n" (refused), then reads the scene text
+// until the library closes the connection.
+#pragma once
+
+// Scratch folder of one test.
+#define KOV_STANDIN_DIR_VARIABLE L"KOV_STANDIN_DIR"
+// Arguments of a renderer started without any (as the launch starts it).
+#define KOV_STANDIN_LAUNCH_VARIABLE L"KOV_STANDIN_LAUNCH"
+// Library switches: "1" makes queryApi, linkedApi or the entry answer null.
+#define KOV_STANDIN_NOQUERY_VARIABLE L"KOV_STANDIN_NOQUERY"
+#define KOV_STANDIN_NOLINKED_VARIABLE L"KOV_STANDIN_NOLINKED"
+#define KOV_STANDIN_NULLROOT_VARIABLE L"KOV_STANDIN_NULLROOT"
+
+#define KOV_STANDIN_HELLO "KOVLINK"
