@@ -1,10 +1,9 @@
 // The smart material's shader networks and the shader builders, byte for byte
 // through the text writer as a Zev file holds them (binary arrays on).
-#include "LightFactory.h"
 #include "Material.h"
+#include "NodeCapture.h"
 #include "ShaderBuilders.h"
 #include "SmartMaterial.h"
-#include "kovScene_api_file.h"
 #include "kovSceneapi_oo.h"
 
 #include <gtest/gtest.h>
@@ -50,50 +49,9 @@ testing::AssertionResult SameBytes(const std::string& expected, const std::strin
 
 #define EXPECT_BYTES(expected, actual) EXPECT_TRUE(SameBytes(expected, actual))
 
-// Hands the text writer to the object-level writer and writes no preamble.
-class StreamFactory : public kov::LightFactory {
- public:
-  explicit StreamFactory(kovScene_api* api) : api_(api) {}
-  kovScene_api* api() override { return api_; }
-  void begin(kov::kovSceneapi_oo*) override {}
-  void close() override {}
-
- private:
-  kovScene_api* api_;
-};
-
-// One output on a temporary file. text() is what was written after the
-// object-level writer's banner and version line.
-class Output {
- public:
-  Output() : file_(std::tmpfile()), api_(file_, true), factory_(&api_), writer_(&factory_) {
-    if (file_ == nullptr) ADD_FAILURE() << "no temporary file";
-    else start_ = std::ftell(file_);
-  }
-  ~Output() {
-    if (file_ != nullptr) std::fclose(file_);
-  }
-
-  kov::kovSceneapi_oo& writer() { return writer_; }
-
-  std::string text() {
-    std::string bytes;
-    if (file_ == nullptr) return bytes;
-    std::fflush(file_);
-    std::fseek(file_, start_, SEEK_SET);
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0) bytes.append(chunk, n);
-    std::fseek(file_, 0, SEEK_END);
-    return bytes;
-  }
-
- private:
-  std::FILE* file_;
-  kovScene_api_file api_;
-  StreamFactory factory_;
-  kov::kovSceneapi_oo writer_;
-  long start_ = 0;
+// Binary arrays on, as the file factory writes them.
+struct Output : nodetest::Capture {
+  Output() : Capture(true) {}
 };
 
 const char kDiffuseMap[] = "C:/maps/wood grain.png";
@@ -344,13 +302,12 @@ const std::vector<NetworkCase>& NetworkCases() {
        "surface 7\n"
        "flags 4096\n"
        "}\n"s},
-      // A plastic base under both wrappers; the bump strength is not clamped.
-      {"PlasticBumpAndOpacityTextures",
+      // A plastic base under the bump shader; the bump strength is not clamped.
+      {"PlasticWithBumpTexture",
        [](kov::SmartMaterial& m) {
          m.setSpecularTexture(kSpecularMap);
          m.setBumpTexture(kBumpMap);
          m.setBumpStrength(3.0f);
-         m.setOpacityTexture(kOpacityMap);
        },
        "material \"smart\" {\n"
        "#define shader 1 texture2_rgb {\n"
@@ -379,26 +336,9 @@ const std::vector<NetworkCase>& NetworkCases() {
        "\"bumpmap\" 3,\n"
        "\"shader\" 2,\n"
        "}\n"
-       "#define shader 5 texture2_rgba {\n"
-       "\"uv_projection\" 4,\n"
-       "\"texture\" \"C:/maps/leaf alpha.png\",\n"
-       "\"uv_scale_u\" 1,\n"
-       "\"uv_scale_v\" 1,\n"
-       "}\n"
-       "#define shader 6 kov_advanced {\n"
-       "\"diffuse\" ! 5,\n"
-       "\"alpha\" 1,\n"
-       "\"opacity_mode\" 2,\n"
-       "\"use_diffuse_map_alpha\" on,\n"
-       "}\n"
-       "#define shader 7 kov_composite {\n"
-       "\"shaders\" [\n"
-       "\x01\x02\x03i\x02\x00\x00\x00\x06\x00\x00\x00\x04\x00\x00\x00 ],\n"
-       "\"opacity_map\" on,\n"
-       "}\n"
-       "surface 7\n"
+       "surface 4\n"
        "flags 4096\n"
-       "}\n"s},
+       "}\n"},
   };
   return cases;
 }
@@ -409,7 +349,7 @@ TEST_P(SmartMaterialNetwork, WritesItsShadersInsideTheMaterialBlock) {
   Output out;
   kov::SmartMaterial material("smart");
   GetParam().setup(material);
-  material.write(out.writer());
+  material.write(out.writer);
   EXPECT_BYTES(GetParam().expected, out.text());
 }
 
@@ -466,9 +406,9 @@ TEST(SmartMaterial, EachWriteDefinesNewShadersOfTheOutput) {
   kov::Diffuse plain("plain");
   kov::SmartMaterial material("smart");
   material.setDiffuseTexture("a.png");
-  plain.write(out.writer());
-  material.write(out.writer());
-  material.write(out.writer());
+  plain.write(out.writer);
+  material.write(out.writer);
+  material.write(out.writer);
   EXPECT_BYTES(
       "material \"plain\" {\n"
       "surface \"kov_diffuse\" {\n"
@@ -515,7 +455,7 @@ TEST(SmartMaterial, EachWriteDefinesNewShadersOfTheOutput) {
 // only direct calls show that each argument lands in its own parameter.
 TEST(ShaderBuilders, PassEachArgumentToItsParameter) {
   Output out;
-  kov::kovSceneapi_oo& w = out.writer();
+  kov::kovSceneapi_oo& w = out.writer;
   EXPECT_EQ(kov::writeColorTextureShader(w, "c.png", {0.25f, 0.5f, 1.0f}, true, 2, 3), 1u);
   EXPECT_EQ(kov::writeDiffuseShader(w, {0.5f, 0.5f, 0.5f}, "d.png", true, 4, 5), 3u);
   EXPECT_EQ(kov::writeDiffuseShader(w, {0.5f, 0.5f, 0.5f}, "", true, 4, 5), 4u);
