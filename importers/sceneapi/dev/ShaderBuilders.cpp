@@ -16,9 +16,13 @@ const std::int32_t kUvProjection = 4;
 class NumberedShader {
  public:
   NumberedShader(kovSceneapi_oo& writer, const char* type)
-      : writer_(writer), api_(writer.api()), id_(static_cast<std::uint32_t>(writer.defineShader(type))) {}
+      : writer_(writer),
+        api_(writer.api()),
+        id_(static_cast<std::uint32_t>(writer.defineShader(type))) {}
 
-  void text(const char* name, const std::string& value) { api_->param(name, kovText, value.c_str()); }
+  void text(const char* name, const std::string& value) {
+    api_->param(name, kovText, value.c_str());
+  }
   void color(const char* name, const Color3& value) { api_->param(name, kovFloat3, value.data()); }
   void real(const char* name, float value) { api_->param(name, kovFloat, &value); }
   void integer(const char* name, std::int32_t value, ValueType type = kovInt) {
@@ -120,7 +124,8 @@ std::uint32_t writeBumpShader(kovSceneapi_oo& writer, std::uint32_t wrapped, std
   height.integer("bump_mode", 0);
   const std::uint32_t map = height.end();
 
-  // The renderer takes both shader ids of the bump map as plain integers.
+  // kov_bumpmap takes the height map and the wrapped shader as integer ids
+  // (type 23), not as shader references.
   NumberedShader bump(writer, "kov_bumpmap");
   bump.integer("bumpmap", static_cast<std::int32_t>(map), kovInt32);
   bump.integer("shader", static_cast<std::int32_t>(wrapped), kovInt32);
