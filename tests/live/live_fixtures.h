@@ -1,0 +1,107 @@
+// Test scaffolding of the live connection: registry sandboxes, scratch
+// folders and the stand-in renderer processes.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace livetest {
+
+// HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE redirected to fresh scratch keys
+// for the life of the object; the scratch keys are removed afterwards.
+class RegistrySandbox {
+ public:
+  RegistrySandbox();
+  ~RegistrySandbox();
+  RegistrySandbox(const RegistrySandbox&) = delete;
+  RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+
+  // Values under "SOFTWARE\Kovane\" + subkey (subkey may be empty: the base).
+  void setText(HKEY root, const std::wstring& subkey, const std::wstring& name,
+               const std::wstring& text);
+  void setDword(HKEY root, const std::wstring& subkey, const std::wstring& name, DWORD value);
+  void setBinary(HKEY root, const std::wstring& subkey, const std::wstring& name, DWORD type,
+                 const std::vector<BYTE>& bytes);
+  // A valid installation "Tessaro <version>" with BinName and ResourceFolder.
+  void install(HKEY root, int version, const std::wstring& binName,
+               const std::wstring& resourceFolder);
+
+ private:
+  std::wstring path_;
+  HKEY user_ = nullptr;
+  HKEY machine_ = nullptr;
+};
+
+// A fresh folder under the temporary folder, removed with its content.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::wstring& path() const { return path_; }
+  std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const wchar_t* name, const std::wstring& value);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::wstring name_;
+};
+
+// A stand-in renderer process started by the test with explicit options;
+// stopped (killed) by the destructor.
+class StandinRenderer {
+ public:
+  // Waits (bounded) until it listens, unless options hold --delay-ms.
+  StandinRenderer(const std::wstring& folder, const std::wstring& options);
+  ~StandinRenderer();
+  StandinRenderer(const StandinRenderer&) = delete;
+  StandinRenderer& operator=(const StandinRenderer&) = delete;
+  bool ready() const { return ready_; }
+  DWORD pid() const { return pid_; }
+
+ private:
+  HANDLE process_ = nullptr;
+  DWORD pid_ = 0;
+  bool ready_ = false;
+};
+
+// Asks every stand-in renderer that announced a start in the folder to end,
+// and kills what has not ended within a few seconds.
+void stopAllRenderers(const std::wstring& folder);
+
+// The folder of the test executable (the build's bin folder).
+std::wstring binFolder();
+// The folder of the stand-in renderer and live library.
+std::wstring standinFolder();
+std::wstring standinRendererPath();
+
+// A loopback port that nothing listens on right now.
+int freePort();
+
+bool fileExists(const std::wstring& path);
+std::string readFile(const std::wstring& path);
+void writeFile(const std::wstring& path, const std::string& bytes);
+// Waits, at most timeoutMs, for a file to exist.
+bool waitForFile(const std::wstring& path, DWORD timeoutMs);
+// Names in a folder matching a pattern such as L"received-*.zev", sorted.
+std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern);
+
+std::wstring widen(const std::string& text);
+// The text with non-printing bytes escaped, for failure messages.
+std::string escaped(const std::string& bytes);
+
+}  // namespace livetest
