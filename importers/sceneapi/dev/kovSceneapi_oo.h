@@ -45,8 +45,9 @@ class kovSceneapi_oo {
   // the id; fill it with parameters and close it with endShader.
   /*  7 */ virtual std::int32_t defineShader(const std::string& type);
   /*  8 */ virtual void endShader();
-  // Plain character pointers are refused (std::invalid_argument, nothing
-  // written): a literal would otherwise pick this overload silently.
+  // Refused with std::invalid_argument, nothing written: a string literal
+  // picks this overload, not the std::string one, so literals must be
+  // wrapped in std::string.
   /*  9 */ virtual void param(const std::string& name, const char* value);
   /* 10 */ virtual void param(const std::string& name, const std::string& value);
   /* 11 */ virtual void param(const std::string& name, const std::array<float, 3>& value);
