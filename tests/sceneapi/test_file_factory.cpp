@@ -133,6 +133,7 @@ TEST(FileFactory, PathIsUtf8) {
   // surrogate pair in UTF-16).
   const std::string name = "kov_\xc3\xa9t\xc3\xa9_\xe2\x82\xac_\xf0\x9f\x8e\xa8.zev";
   const std::string path = testing::TempDir() + name;
+  std::remove(path.c_str());  // on Windows, a file under the 8-bit reading of the name
   {
     LightFileFactory factory(path);
     factory.begin(nullptr);
