@@ -42,6 +42,7 @@ FILE* Output2FILE::logFile() {
   if (!file) {
     int error = errno;
     std::fputs("could not open log file:\n", stderr);
+    std::fflush(stderr);  // perror writes past the stream's buffer
     errno = error;
     std::perror("opening log");
   }
