@@ -1,0 +1,18 @@
+// The host SDK headers the plug-in uses, in one place, so that building
+// against the real SDK or the project's stand-in changes nothing else.
+#pragma once
+
+#include <windows.h>
+
+#include <max.h>
+#include <maxapi.h>
+#include <maxversion.h>
+#include <units.h>
+#include <winutil.h>
+#include <Util/IniUtil.h>
+#include <ilayerproperties.h>
+#include <inode.h>
+#include <maxscript/maxscript.h>
+#include <object.h>
+#include <plugapi.h>
+#include <tab.h>

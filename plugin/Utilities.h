@@ -1,0 +1,20 @@
+// Conversions of host texts, matrices and units into the scene library's
+// forms; every conversion of the plug-in goes through these.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "MaxIncludes.h"
+
+// The low byte of each UTF-16 unit, for at most 1023 units; the result ends
+// at the first zero byte. `text` must not be null.
+std::string WideToNarrow(const wchar_t* text);
+
+// The host matrix as 16 doubles, row-major for row vectors: rows 0 to 3 are
+// the matrix's axes and translation, the last column is 0, 0, 0, 1.
+std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m);
+
+// Host units per metre for the unit type of the host's system unit setting
+// (its scale factor is not applied); 1 for an unknown type.
+float GetMeterScale();

@@ -1,0 +1,20 @@
+// Resource ids of the plug-in.
+#pragma once
+
+// The options dialog and its controls.
+#define IDD_OPTIONS 116
+#define IDC_CURVES_GROUP 1024
+#define IDC_HAIR_AND_FUR 1025
+#define IDC_GENERAL_GROUP 1027
+#define IDC_GENERAL_CURVES 1028
+#define IDC_RADIUS_SLIDER 1029
+#define IDC_RADIUS_LABEL 1031
+#define IDC_CAMERAS 1032
+#define IDC_LIGHTS_GROUP 1033
+#define IDC_PHOTOMETRIC_LIGHTS 1034
+#define IDC_BONES 1035
+#define IDC_TRANSFORM_ANIMATIONS 1036
+#define IDC_CAMERA_ANIMATIONS 1037
+#define IDC_LAYERS 1038
+#define IDC_ANIMATIONS_GROUP 1039
+#define IDC_DEFORMABLE 1040

@@ -1,0 +1,3 @@
+#pragma once
+#include "kov_standin_export.h"
+#define CoreExport KOV_MAXSDK_API

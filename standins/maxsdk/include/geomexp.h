@@ -1,0 +1,3 @@
+#pragma once
+#include "kov_standin_export.h"
+#define GEOMEXPORT KOV_MAXSDK_API

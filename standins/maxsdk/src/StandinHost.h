@@ -1,0 +1,15 @@
+// Internals shared by the sources of the stand-in host library.
+#pragma once
+
+#include <string>
+
+namespace kovstandin {
+
+// Appends one line to the call log (see kov_standin_host.h).
+void Record(const std::wstring& line);
+
+// Log forms of arguments: a text in double quotes (null as null), a number.
+std::wstring Text(const wchar_t* text);
+std::wstring Num(long long value);
+
+}  // namespace kovstandin
