@@ -10,13 +10,32 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 #include "coreexp.h"
 #include "interval.h"
 #include "maxtypes.h"
 #include "strbasic.h"
+#include "strclass.h"
 
 // Folder ids of Interface::GetDir.
 #define APP_PLUGCFG_DIR 9
+
+class IActionManager;
+class IMenuManager;
+
+// The file types of a file dialog: pairs of a description and a pattern,
+// appended in order ("Scene files(*.scn)", "*.scn", ...).
+class FilterList {
+public:
+    void Append(const MCHAR* text) { entries.push_back(text ? text : L""); }
+    int Count() const { return int(entries.size()); }
+    const MCHAR* operator[](int i) const { return entries[size_t(i)].c_str(); }
+
+private:
+    std::vector<std::wstring> entries;
+};
 
 class Interface {
 public:
@@ -39,6 +58,10 @@ public:
     virtual BOOL GetCancel() = 0;
     virtual void SetCancel(BOOL sw) = 0;
 
+    // The managers of actions and of menus.
+    virtual IActionManager* GetActionManager() = 0;
+    virtual IMenuManager* GetMenuManager() = 0;
+
 protected:
     ~Interface() {}
 };
@@ -49,6 +72,13 @@ protected:
 };
 
 class Interface8 : public Interface7 {
+public:
+    // The host's save-as dialog over a parent window: starts in the folder
+    // with the file name; true when the user chose a file, whose path is
+    // then left in fileName.
+    virtual bool DoMaxSaveAsDialog(HWND parentWnd, const MSTR& title, MSTR& fileName,
+                                   MSTR& initialDir, FilterList& extensionList) = 0;
+
 protected:
     ~Interface8() {}
 };
