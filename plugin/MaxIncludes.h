@@ -10,9 +10,3 @@
 #include <units.h>
 #include <winutil.h>
 #include <Util/IniUtil.h>
-#include <ilayerproperties.h>
-#include <inode.h>
-#include <maxscript/maxscript.h>
-#include <object.h>
-#include <plugapi.h>
-#include <tab.h>
