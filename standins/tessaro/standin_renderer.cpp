@@ -135,10 +135,12 @@ void serve(SOCKET client, int port, int sequence) {
   std::string hello;
   if (!readHello(client, hello)) return;
   std::wstring tag = std::to_wstring(port) + L"-" + std::to_wstring(sequence);
-  const char* answer = options.refuse ? "NO\n" : "OK\n";
-  send(client, answer, 3, 0);
+  // The session is on file before the answer, so a client that got its
+  // answer finds it.
   writeFileAtomically(inFolder(L"session-" + tag + L".txt"),
                       hello + (options.refuse ? " refused\n" : " accepted\n"));
+  const char* answer = options.refuse ? "NO\n" : "OK\n";
+  send(client, answer, 3, 0);
   if (options.refuse) return;
   std::string received;
   char buffer[65536];

@@ -11,6 +11,7 @@ namespace livetest {
 namespace {
 
 int counter = 0;
+RegistrySandbox* innermostSandbox = nullptr;
 
 std::wstring uniqueName(const wchar_t* prefix) {
   return prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
@@ -61,13 +62,24 @@ RegistrySandbox::RegistrySandbox() {
   path_ = L"Software\\KovLiveTest\\" + uniqueName(L"sandbox-");
   user_ = createKey(HKEY_CURRENT_USER, path_ + L"\\user");
   machine_ = createKey(HKEY_CURRENT_USER, path_ + L"\\machine");
+  outer_ = innermostSandbox;
+  innermostSandbox = this;
+  redirect();
+}
+
+void RegistrySandbox::redirect() {
   check(RegOverridePredefKey(HKEY_CURRENT_USER, user_), "RegOverridePredefKey");
   check(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine_), "RegOverridePredefKey");
 }
 
 RegistrySandbox::~RegistrySandbox() {
-  RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-  RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  innermostSandbox = outer_;
+  if (outer_) {
+    outer_->redirect();
+  } else {
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+  }
   RegCloseKey(user_);
   RegCloseKey(machine_);
   RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
@@ -166,6 +178,14 @@ std::wstring binFolder() {
 std::wstring standinFolder() { return binFolder() + L"\\tessaro"; }
 
 std::wstring standinRendererPath() { return standinFolder() + L"\\kovtessaro_standin.exe"; }
+
+std::wstring testLogFolder(const wchar_t* name) {
+  std::wstring folder = binFolder() + L"\\live-test-logs";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  folder += L"\\" + std::wstring(name);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
 
 int freePort() {
   WSADATA wsa;

@@ -11,7 +11,8 @@
 namespace livetest {
 
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE redirected to fresh scratch keys
-// for the life of the object; the scratch keys are removed afterwards.
+// for the life of the object; the scratch keys are removed afterwards. A
+// sandbox made inside another one hands the redirection back to it.
 class RegistrySandbox {
  public:
   RegistrySandbox();
@@ -30,9 +31,12 @@ class RegistrySandbox {
                const std::wstring& resourceFolder);
 
  private:
+  void redirect();
+
   std::wstring path_;
   HKEY user_ = nullptr;
   HKEY machine_ = nullptr;
+  RegistrySandbox* outer_ = nullptr;
 };
 
 // A fresh folder under the temporary folder, removed with its content.
@@ -88,6 +92,11 @@ std::wstring binFolder();
 // The folder of the stand-in renderer and live library.
 std::wstring standinFolder();
 std::wstring standinRendererPath();
+
+// A resource folder for the log of a test executable: the log stays open for
+// the whole process, so it lies in the build folder (bin\live-test-logs\name)
+// rather than in a scratch folder.
+std::wstring testLogFolder(const wchar_t* name);
 
 // A loopback port that nothing listens on right now.
 int freePort();

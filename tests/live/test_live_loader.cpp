@@ -15,23 +15,13 @@ namespace {
 const wchar_t* const k32 = L"kovtessarolive6_32.so";
 const wchar_t* const k64 = L"kovtessarolive6_64.so";
 
-// The log of this executable: it stays open for the whole process, so it
-// lives in the build folder rather than in a scratch folder.
-std::wstring logFolder() {
-  std::wstring folder = binFolder() + L"\\live-test-logs";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  folder += L"\\loader";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
-}
-
 class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     wchar_t current[MAX_PATH + 1];
     GetCurrentDirectoryW(MAX_PATH + 1, current);
     previousFolder = current;
-    registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), logFolder());
+    registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), testLogFolder(L"loader"));
   }
   void TearDown() override {
     unload_tessaro_live();
@@ -143,7 +133,7 @@ TEST_F(LoaderTest, InterfacesMissingFromTheRoot) {
 }
 
 TEST_F(LoaderTest, LogLinesOfOneLoad) {
-  const std::wstring log = logFolder() + L"\\sceneapi.log";
+  const std::wstring log = testLogFolder(L"loader") + L"\\sceneapi.log";
   setBinFolder(bin.path());
   kov_get_query_api(6, 20);  // opens the log; nothing to load yet
   std::size_t before = readFile(log).size();
