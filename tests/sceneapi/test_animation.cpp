@@ -185,6 +185,34 @@ TEST(DeformableAnimation, TwoFramesShareTheMaterial) {
   EXPECT_EQ(red, second->material());
 }
 
+// Without a material of the animation the frame mesh loses its own (here its
+// default "default") and is written without a material block.
+TEST(DeformableAnimation, WithoutMaterialTheFramesAreWrittenWithoutOne) {
+  nodetest::Capture out;
+  kov::DeformableAnimation animation("n", 0.0f, 1.0f);
+  auto mesh = Triangle(1);
+  ASSERT_TRUE(mesh->material());
+  animation.addFrame({mesh, 0});
+  animation.write(out.writer);
+  EXPECT_EQ(std::string("\ngroup \"n\" {\n"
+                        "flags 16842752\n"
+                        "animation \"deformable\" \"n_deformable\" {\n"
+                        "\"start_time\" 0,\n"
+                        "\"duration\" 1,\n"
+                        "\"duration_org\" 1,\n"
+                        "\"timestamps\" [ ] ,\n"
+                        "}\n"
+                        "object \"kov_deform_0\" {\n"
+                        "geometry \"triangles\" {\n"
+                        "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
+                        "\"triangles\" [ 0,1,2 ] ,\n"
+                        "}\n"
+                        "}\n"
+                        "}\n"),
+            out.text());
+  EXPECT_FALSE(mesh->material());
+}
+
 TEST(DeformableAnimation, FrameNumbersNameTheMeshes) {
   const struct {
     std::int32_t frame;

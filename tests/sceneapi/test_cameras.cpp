@@ -110,8 +110,9 @@ TEST(LightCamera, AnimationInPlaceOfTheTransform) {
             out.text());
 }
 
-// An empty animation pointer places nothing, so the transform still stands.
-TEST(LightCamera, EmptyAnimationKeepsTheTransform) {
+// An empty animation pointer is still the camera's one child: it is skipped
+// when the children are written, and the transform stays out as with any child.
+TEST(LightCamera, EmptyAnimationIsSkippedAndStillDisplacesTheTransform) {
   nodetest::Capture out;
   kov::LightCamera camera("Camera001");
   camera.setTransform(kMoved);
@@ -120,9 +121,7 @@ TEST(LightCamera, EmptyAnimationKeepsTheTransform) {
   EXPECT_EQ(std::string("\ncamera \"Camera001\" {\n"
                         "projection \"perspective\"\n"
                         "fov 60\n") +
-                kCameraEnvironment + kFrame +
-                "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 20 30 1\n"
-                "}\n",
+                kCameraEnvironment + kFrame + "}\n",
             out.text());
 }
 

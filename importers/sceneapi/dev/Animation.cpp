@@ -9,13 +9,13 @@
 namespace kov {
 
 FBXAnimation::FBXAnimation(std::string name, float startTime, float duration, bool interpolate)
-    : name_(std::move(name)), startTime_(startTime), duration_(duration), interpolate_(interpolate) {}
+    : name(std::move(name)), startTime(startTime), duration(duration), interpolate(interpolate) {}
 
 FBXAnimation::~FBXAnimation() = default;
 
 void FBXAnimation::addKey(std::int32_t time, const std::array<double, 16>& matrix) {
-  timestamps_.push_back(time);
-  matrices_.push_back(matrix);
+  timestamps.push_back(time);
+  matrices.push_back(matrix);
 }
 
 void FBXAnimation::define(kovSceneapi_oo&) {}
@@ -24,17 +24,17 @@ bool FBXAnimation::isDefined() const { return false; }
 
 void FBXAnimation::write(kovSceneapi_oo& writer) {
   kovScene_api* api = writer.api();
-  api->beginAnimation("fbx_animation", name_.c_str());
-  writer.param("start_time", startTime_);
-  writer.param("duration", duration_);
-  if (timestamps_.size() != matrices_.size()) {
-    writer.error("Number of timestamps(" + std::to_string(timestamps_.size()) +
-                 ") does not match number of matrices(" + std::to_string(matrices_.size()) + ")");
+  api->beginAnimation("fbx_animation", name.c_str());
+  writer.param("start_time", startTime);
+  writer.param("duration", duration);
+  if (timestamps.size() != matrices.size()) {
+    writer.error("Number of timestamps(" + std::to_string(timestamps.size()) +
+                 ") does not match number of matrices(" + std::to_string(matrices.size()) + ")");
   }
-  writer.param("timestamps", timestamps_);
-  writer.param("matrices", matrices_);
-  writer.param("interpolate", interpolate_);
-  writer.param("folder", folder_);
+  writer.param("timestamps", timestamps);
+  writer.param("matrices", matrices);
+  writer.param("interpolate", interpolate);
+  writer.param("folder", folder);
   api->endAnimation();
 }
 

@@ -26,13 +26,13 @@ class FBXAnimation : public Animation {
   bool isDefined() const override;
 
  private:
-  std::string name_;
-  std::string folder_;  // nothing sets it; written as an empty "folder"
-  float startTime_;
-  float duration_;
-  std::vector<std::int32_t> timestamps_;
-  std::vector<std::array<double, 16>> matrices_;
-  bool interpolate_;
+  std::string name;
+  std::string folder;  // nothing sets it; written as an empty "folder"
+  float startTime;
+  float duration;
+  std::vector<std::int32_t> timestamps;
+  std::vector<std::array<double, 16>> matrices;
+  bool interpolate;
 };
 
 }  // namespace kov

@@ -36,13 +36,13 @@ class DeformableAnimation : public LightNode {
   bool isDefined() const override;
 
  private:
-  std::string name_;
-  float startTime_;
-  float duration_;
-  std::uint32_t flags_ = 0x01010000;  // nothing changes it
-  std::shared_ptr<Material> material_;
-  std::vector<Frame> frames_;
-  std::vector<std::int32_t> timestamps_;
+  std::string name;
+  float startTime;
+  float duration;
+  std::uint32_t flags = 0x01010000;  // nothing changes it
+  std::shared_ptr<Material> material;
+  std::vector<Frame> frames;
+  std::vector<std::int32_t> timestamps;
 };
 
 }  // namespace kov

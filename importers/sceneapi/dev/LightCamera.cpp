@@ -66,15 +66,12 @@ void LightCamera::write(kovSceneapi_oo& writer) {
     const float clipping[2] = {nearClip_, farClip_};
     api->param("clipping", kovFloat2, clipping);
   }
-  bool placedByChild = false;
   for (const std::shared_ptr<LightNode>& child : children_) {
-    if (!child) continue;
-    writer.add(*child);
-    placedByChild = true;
+    if (child) writer.add(*child);
   }
   // An animation child carries the placement, so the transform stands aside;
-  // an empty child pointer places nothing and leaves the transform in force.
-  if (!placedByChild && hasTransform_) writer.transform(transform_.data());
+  // that holds for any child entry, an empty pointer that writes nothing too.
+  if (children_.empty() && hasTransform_) writer.transform(transform_.data());
   api->endCamera();
 }
 

@@ -38,7 +38,8 @@ class LightCamera : public LightNode {
   void setFov(float degrees);
   // Written only when both are positive and far lies beyond near.
   void setClipping(float nearClip, float farClip);
-  // Row-major, row vectors; written only while the camera has no animation.
+  // Row-major, row vectors; written only while the camera has no child
+  // (setAnimation gives it one, even an empty pointer).
   void setTransform(const std::array<double, 16>& matrix);
   // The camera's one child from now on; the animation carries its placement.
   void setAnimation(std::shared_ptr<LightNode> animation);
