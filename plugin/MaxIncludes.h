@@ -10,3 +10,9 @@
 #include <units.h>
 #include <winutil.h>
 #include <Util/IniUtil.h>
+#include <ilayerproperties.h>
+#include <inode.h>
+#include <maxscript/maxscript.h>
+#include <object.h>
+#include <plugapi.h>
+#include <tab.h>

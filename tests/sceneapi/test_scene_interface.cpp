@@ -4,28 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "vtable_probe.h"
+
 #include <cstddef>
-#include <cstring>
 
 namespace {
 
-#if defined(_MSC_VER)
-#error "slot probe written for the Itanium C++ ABI (GCC, Clang, mingw-w64)"
-#endif
+using kovtest::VtableEntry;
 
-// Itanium C++ ABI: a pointer to a virtual member function holds 1 plus the
-// byte offset of its entry in the virtual table. The virtual destructor takes
-// two entries (complete and deleting), so operation k >= 1 sits in entry k + 1.
+// The virtual destructor takes two entries of the table, so operation k >= 1
+// sits in entry k + 1.
 constexpr std::ptrdiff_t kDestructorEntries = 2;
-
-template <typename Pmf>
-std::ptrdiff_t VtableEntry(Pmf pmf) {
-  static_assert(sizeof(Pmf) == 2 * sizeof(std::ptrdiff_t), "unexpected member pointer size");
-  std::ptrdiff_t words[2];
-  std::memcpy(words, &pmf, sizeof words);
-  EXPECT_EQ(words[0] & 1, 1) << "not a virtual function";
-  return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
 
 #define SLOT(n, op) \
   EXPECT_EQ(VtableEntry(&kovScene_api::op), (n) - 1 + kDestructorEntries) << #op " must sit in slot " #n

@@ -1,0 +1,18 @@
+// Conversions that are not built yet: each exports nothing. A conversion
+// that gets built moves its operation into the source file of its kind and
+// leaves this file.
+#include "SceneExporter.h"
+
+bool SceneExporter::ExportMesh(INode*) { return false; }
+
+bool SceneExporter::ExportDeformable(INode*) { return false; }
+
+bool SceneExporter::ExportLight(INode*) { return false; }
+
+bool SceneExporter::ExportShape(INode*) { return false; }
+
+void SceneExporter::ExportCameras(INode*) {}
+
+// The light conversion context of each output comes with the light
+// conversion; until then an exporter holds none.
+void SceneExporter::NewLightConverter() { lightConverter.reset(); }

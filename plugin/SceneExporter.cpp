@@ -1,0 +1,295 @@
+#include "SceneExporter.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "HairAndFurScripts.h"
+#include "LightFactory.h"
+#include "LightLinkFactory.h"
+#include "LightModule.h"
+#include "RenderScript.h"
+#include "Utilities.h"
+#include "kovScene_api.h"
+#include "kovSceneapi_oo.h"
+
+namespace {
+
+const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
+
+// UTF-8 as UTF-16; text that is no UTF-8 is read in the system's code page.
+std::wstring Widen(const std::string& text)
+{
+    if (text.empty()) return std::wstring();
+    UINT codePage = CP_UTF8;
+    int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), int(text.size()),
+                                     nullptr, 0);
+    if (length <= 0) {
+        codePage = CP_ACP;
+        length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
+    }
+    std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
+    if (length > 0)
+        MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &wide[0], length);
+    return wide;
+}
+
+// The path less its last four characters (whole characters of UTF-8); a
+// path of fewer than four stays whole.
+std::string DropLastFourCharacters(const std::string& path)
+{
+    size_t end = path.size();
+    for (int dropped = 0; dropped < 4; ++dropped) {
+        if (end == 0) return path;
+        --end;
+        while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    }
+    return path.substr(0, end);
+}
+
+// Turns transform and camera animations off in the shared options for the
+// frames of a per-frame export, and puts back what they were when it ends.
+class AnimationSwitchesOff {
+public:
+    explicit AnimationSwitchesOff(Kov::Options& o)
+        : options(o), cameraAnimations(o.cameraAnimations), transformAnimations(o.transformAnimations)
+    {
+        options.cameraAnimations = false;
+        options.transformAnimations = false;
+    }
+    ~AnimationSwitchesOff()
+    {
+        options.cameraAnimations = cameraAnimations;
+        options.transformAnimations = transformAnimations;
+    }
+    AnimationSwitchesOff(const AnimationSwitchesOff&) = delete;
+    AnimationSwitchesOff& operator=(const AnimationSwitchesOff&) = delete;
+
+private:
+    Kov::Options& options;
+    const bool cameraAnimations;
+    const bool transformAnimations;
+};
+
+}  // namespace
+
+std::string PathToUtf8(const wchar_t* path)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return std::string();
+    std::string utf8(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path, -1, &utf8[0], length, nullptr, nullptr);
+    utf8.resize(size_t(length - 1));
+    return utf8;
+}
+
+SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
+                             std::set<INode*> changedNodes)
+    : ip(ip),
+      rootNode(rootNode),
+      sceneApi(nullptr),
+      nodeCount(0),
+      nodesDone(0),
+      startTime(0),
+      endTime(0),
+      currentTime(0),
+      ticksPerFrame(0),
+      options(std::move(options)),
+      changedNodes(std::move(changedNodes)),
+      animationMode(false),
+      updateMode(false)
+{
+    currentTime = ip->GetTime();
+    const Interval range = ip->GetAnimRange();
+    startTime = range.Start();
+    endTime = range.End();
+    ticksPerFrame = GetTicksPerFrame();
+    NewLightConverter();
+}
+
+SceneExporter::~SceneExporter() = default;
+
+bool SceneExporter::Export(std::string path, bool update, bool toFile, bool animation)
+{
+    animationMode = animation;
+    updateMode = update;
+    nodeCount = 0;
+
+    if (options->layers) {
+        IFPLayerManager* manager = static_cast<IFPLayerManager*>(GetCOREInterface(LAYERMANAGER_INTERFACE));
+        for (int i = 0; manager && i < manager->getCount(); ++i) {
+            Tab<INode*> nodes;
+            manager->getLayer(i)->Nodes(nodes);
+            nodeCount += nodes.Count();
+        }
+    } else {
+        CountNodes(rootNode);
+    }
+
+    if (!toFile) return ExportLive(update);
+    if (!animation) return ExportFile(path, true);
+    return ExportFrames(path);
+}
+
+bool SceneExporter::ExportLive(bool update)
+{
+    kov::LightLinkFactory* factory = nullptr;
+    bool ok = true;
+    try {
+        factory = new kov::LightLinkFactory();
+        sceneApi = new kov::kovSceneapi_oo(factory);
+        WriteScene(sceneApi, !update, true, update ? 0x8000u : 0x8400u);
+    } catch (...) {
+        ok = false;
+        MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
+    }
+    delete factory;
+    delete sceneApi;
+    sceneApi = nullptr;
+    return ok;
+}
+
+bool SceneExporter::ExportFile(const std::string& path, bool adjust)
+{
+    std::unique_ptr<kov::LightFileFactory> factory;
+    std::unique_ptr<kov::kovSceneapi_oo> writer;
+    std::wstring failure;
+    try {
+        factory.reset(new kov::LightFileFactory(path));
+        writer.reset(new kov::kovSceneapi_oo(factory.get()));
+        sceneApi = writer.get();
+        WriteScene(sceneApi, adjust, adjust, 0);
+        // Closing here, not in the destructor, so that a failed close (the
+        // last bytes not written) is told like any other failure.
+        factory->close();
+    } catch (const std::exception& e) {
+        failure = Widen(e.what());
+    } catch (...) {
+        failure = L"unknown error";
+    }
+    sceneApi = nullptr;
+    factory.reset();
+    writer.reset();
+    if (failure.empty()) return true;
+
+    const std::wstring text = L"Could not write the file \"" + Widen(path) + L"\":\n" + failure;
+    MessageBoxW(ip->GetMAXHWnd(), text.c_str(), L"Error", MB_OK | MB_ICONERROR);
+    return false;
+}
+
+bool SceneExporter::ExportFrames(const std::string& path)
+{
+    const std::string base = DropLastFourCharacters(path);
+    WriteRenderScript(base, (endTime - startTime) / ticksPerFrame);
+
+    const AnimationSwitchesOff switchesOff(*options);
+    int counter = 0;
+    // 64 bits, so that a range ending near the last tick cannot overflow.
+    for (long long t = startTime; t <= endTime; t += ticksPerFrame) {
+        if (ip->GetCancel()) break;
+        ip->SetTime(TimeValue(t), TRUE);
+        NewLightConverter();
+        currentTime = TimeValue(t);
+        // Each frame's progress runs from the start again.
+        nodesDone = 0;
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", counter++);
+        if (!ExportFile(base + number + ".zev", t == startTime)) return false;
+    }
+    return true;
+}
+
+void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera,
+                               bool adjustEnvironment, std::uint32_t flags)
+{
+    const bool hairConverted = options->hairAndFur;
+    if (hairConverted) RunScript(HairAndFurToSplinesScript);
+    try {
+        kov::DefaultRTModule module;
+        module.setImportMode(true);
+        module.setMergeGroups(false);
+        module.setMergeObjects(true);
+        module.setAdjustEnvironment(adjustEnvironment);
+        module.setAdjustCamera(adjustCamera);
+        module.setCenterGeometry(false);
+        module.setKeepOriginal(true);
+        module.setUpVector(2);
+        module.setMeterScale(GetMeterScale());
+        module.setExt(false);
+        writer->add(module);
+
+        writer->beginGroup("object");
+        writer->api()->flags(options->layers ? flags | 1u : flags);
+        if (options->cameras) ExportCameras(rootNode);
+        if (options->layers)
+            ExportLayers();
+        else
+            ExportHierarchy(rootNode, false);
+        writer->endGroup();
+    } catch (...) {
+        if (hairConverted) RunScript(DeleteHairAndFurSplinesScript);
+        throw;
+    }
+    if (options->hairAndFur) RunScript(DeleteHairAndFurSplinesScript);
+}
+
+void SceneExporter::RunScript(const MCHAR* text)
+{
+#if MAX_RELEASE >= 24000
+    ExecuteMAXScriptScript(text, static_cast<MAXScript::ScriptSource>(2), 0, nullptr, 1);
+#else
+    ExecuteMAXScriptScript(text, 0, nullptr, 1);
+#endif
+}
+
+void SceneExporter::CountNodes(INode* node)
+{
+    ++nodeCount;
+    for (int i = 0; i < node->NumberOfChildren(); ++i) CountNodes(node->GetChildNode(i));
+}
+
+void SceneExporter::NodeVisited(INode* node)
+{
+    ++nodesDone;
+    // Nodes that appeared after the count (the converted hair) would take
+    // the bar past its end.
+    const int percent =
+        nodesDone >= nodeCount ? 100 : int(float(nodesDone) / float(nodeCount) * 100.0f);
+    ip->ProgressUpdate(percent, FALSE, node->GetName());
+}
+
+bool SceneExporter::ExportHierarchy(INode* node, bool isChild)
+{
+    if (isChild) sceneApi->beginGroup(WideToNarrow(node->GetName()));
+    NodeVisited(node);
+    bool childExported = false;
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        if (ip->GetCancel()) break;
+        if (ExportHierarchy(node->GetChildNode(i), true)) childExported = true;
+    }
+    const bool exported = ExportNode(node, childExported);
+    if (isChild) sceneApi->endGroup();
+    return exported || childExported;
+}
+
+void SceneExporter::ExportLayers()
+{
+    IFPLayerManager* manager = static_cast<IFPLayerManager*>(GetCOREInterface(LAYERMANAGER_INTERFACE));
+    for (int i = 0; manager && i < manager->getCount(); ++i) {
+        ILayerProperties* layer = manager->getLayer(i);
+        sceneApi->beginGroup(WideToNarrow(layer->getName()));
+        sceneApi->api()->flags(1);
+        Tab<INode*> nodes;
+        layer->Nodes(nodes);
+        for (int k = 0; k < nodes.Count(); ++k) {
+            INode* node = nodes[k];
+            NodeVisited(node);
+            sceneApi->beginGroup(WideToNarrow(node->GetName()));
+            sceneApi->api()->flags(1);
+            ExportLayerNode(node);
+            sceneApi->endGroup();
+        }
+        sceneApi->endGroup();
+    }
+}

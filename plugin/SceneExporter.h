@@ -1,0 +1,106 @@
+// The export driver and the context of every conversion: one SceneExporter
+// serves one export action. Export writes the host scene to a live
+// connection, to one Zev file or to one Zev file per animation frame; the
+// conversion of each kind of scene object is an operation of this class, in
+// the source file of its kind.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "MaxIncludes.h"
+#include "Options.h"
+
+namespace kov {
+class kovSceneapi_oo;
+}
+
+class LightConverter;
+
+// The export path as the scene library takes it (UTF-8), from the host's
+// wide path; what the action handler hands to SceneExporter::Export.
+std::string PathToUtf8(const wchar_t* path);
+
+class SceneExporter {
+public:
+    // Reads the host's current time, animation range and ticks per frame.
+    SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
+                  std::set<INode*> changedNodes);
+    SceneExporter(const SceneExporter&) = delete;
+    SceneExporter& operator=(const SceneExporter&) = delete;
+    virtual ~SceneExporter();
+
+    // path: the chosen file, UTF-8 (the live forms ignore it). Never throws:
+    // a failed live connection and a file that cannot be written are told to
+    // the user in a message box over the host's main window, and the export
+    // then ends as after success. A per-frame export switches transform and
+    // camera animations off while it writes its frames and puts both back
+    // when it ends. True when the export ended normally, false after such a
+    // failure (the action handler then keeps its changed-node set).
+    bool Export(std::string path, bool update, bool toFile, bool animation);
+
+    // One scene pass into writer: module, root group "object" with its flags
+    // directive, cameras, then the hierarchy or the layers. Runs the
+    // hair-and-fur texts around it; the delete text also when the pass is
+    // left by an exception, which then goes on to the caller.
+    void WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, bool adjustEnvironment,
+                    std::uint32_t flags);
+    // Visits node and its subtree (node is a child unless it is the root);
+    // true when anything in it exported an object.
+    bool ExportHierarchy(INode* node, bool isChild);
+    void ExportLayers();
+    // Adds the number of nodes in node's subtree, node included, to nodeCount.
+    void CountNodes(INode* node);
+
+    // The node's object, its transform relative to its parent and its
+    // transform animation; true when the object or a child exported anything.
+    bool ExportNode(INode* node, bool childExported);
+    // The same for the layer pass, with the world transform.
+    bool ExportLayerNode(INode* node);
+
+    // The conversions by kind, each given the node; true when they exported
+    // anything.
+    virtual bool ExportMesh(INode* node);
+    virtual bool ExportDeformable(INode* node);
+    virtual bool ExportLight(INode* node);
+    virtual bool ExportShape(INode* node);
+    // Every camera under node.
+    virtual void ExportCameras(INode* node);
+
+    Interface* ip;                                // borrowed
+    INode* rootNode;                              // borrowed
+    kov::kovSceneapi_oo* sceneApi;                // the output being written; null outside one
+    std::int32_t nodeCount;                       // nodes one scene pass visits
+    std::int32_t nodesDone;                       // nodes visited so far
+    TimeValue startTime;
+    TimeValue endTime;                            // inclusive
+    TimeValue currentTime;                        // time at which nodes are evaluated
+    std::int32_t ticksPerFrame;
+    std::shared_ptr<Kov::Options> options;        // the plug-in's one options object
+    std::set<INode*> changedNodes;                // read in update mode
+    std::shared_ptr<LightConverter> lightConverter;  // owned; one per output
+    Box3 sceneBounds;
+    bool animationMode;                           // a per-frame export is running
+    bool updateMode;                              // the "Update" action
+
+private:
+    // The object dispatch of both node operations, by the super class of the
+    // node's object at time 0.
+    bool ExportObject(INode* node, Object* obj, bool deformableAllowed);
+    // The node's transform animation relative to `written`, the transform
+    // just written for it; parentRelative is false in the layer pass.
+    void ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative);
+    // The progress bar after one more node.
+    void NodeVisited(INode* node);
+    // Replaces the light conversion context with a new one.
+    void NewLightConverter();
+    // One Zev file through a factory and a writer of its own; false when it
+    // could not be written, which the user has been told.
+    bool ExportFile(const std::string& path, bool adjust);
+    // Both false when the output failed, which the user has been told.
+    bool ExportLive(bool update);
+    bool ExportFrames(const std::string& path);
+    void RunScript(const MCHAR* text);
+};

@@ -1,0 +1,36 @@
+// A node of the host's scene: name, place in the hierarchy, visibility,
+// transform and the object it shows.
+//
+// Stand-in: abstract as in the real SDK; the stand-in host's nodes are made
+// through kov_standin_scene.h. Add further operations at the end.
+#pragma once
+
+#include "interval.h"
+#include "matrix3.h"
+#include "maxtypes.h"
+#include "object.h"
+#include "ref.h"
+#include "strbasic.h"
+
+class INode : public ReferenceTarget {
+public:
+    // Never null.
+    virtual const MCHAR* GetName() = 0;
+    virtual int NumberOfChildren() = 0;
+    virtual INode* GetChildNode(int i) = 0;
+    // Null for the root node.
+    virtual INode* GetParentNode() = 0;
+    virtual BOOL IsRootNode() = 0;
+    // Nonzero when the node is hidden; with checkLayer also when its layer
+    // is hidden.
+    virtual int IsNodeHidden(BOOL checkLayer = FALSE) = 0;
+    // The node's object at time t; evalHidden evaluates hidden nodes too.
+    // The state stays valid until the next evaluation of this node.
+    virtual const ObjectState& EvalWorldState(TimeValue time, BOOL evalHidden = TRUE) = 0;
+    // The node's world transform at t; valid, when given, is narrowed to the
+    // times around t over which it stays the same.
+    virtual Matrix3 GetNodeTM(TimeValue t, Interval* valid = NULL) = 0;
+
+protected:
+    ~INode() override {}
+};

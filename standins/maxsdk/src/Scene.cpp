@@ -1,0 +1,224 @@
+// The stand-in host's scene: nodes, objects and layers, as tests build them
+// through kov_standin_scene.h, and the layer manager core interface.
+#include <windows.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StandinHost.h"
+#include "ilayerproperties.h"
+#include "inode.h"
+#include "kov_standin_scene.h"
+#include "object.h"
+
+namespace kovstandin {
+namespace {
+
+Matrix3 IdentityTM()
+{
+#if MAX_RELEASE >= 24000
+    return Matrix3();
+#else
+    return Matrix3(1);
+#endif
+}
+
+class StandinObject final : public Object {
+public:
+    StandinObject(SClass_ID s, Class_ID c) : superClass(s), classId(c) {}
+    ~StandinObject() override {}
+
+    SClass_ID SuperClassID() override { return superClass; }
+    Class_ID ClassID() override { return classId; }
+    Interval ObjectValidity(TimeValue) override { return validity; }
+    int IsDeformable() override { return deformable ? 1 : 0; }
+
+    SClass_ID superClass;
+    Class_ID classId;
+    Interval validity = FOREVER;
+    bool deformable = false;
+};
+
+class StandinLayer;
+
+class StandinNode final : public INode {
+public:
+    StandinNode(std::wstring n, StandinNode* p) : name(std::move(n)), parent(p) {}
+    ~StandinNode() override {}
+
+    SClass_ID SuperClassID() override { return BASENODE_CLASS_ID; }
+    Class_ID ClassID() override { return Class_ID(1, 0); }
+
+    const MCHAR* GetName() override { return name.c_str(); }
+    int NumberOfChildren() override { return int(children.size()); }
+    INode* GetChildNode(int i) override
+    {
+        return i >= 0 && size_t(i) < children.size() ? children[size_t(i)] : nullptr;
+    }
+    INode* GetParentNode() override { return parent; }
+    BOOL IsRootNode() override { return parent == nullptr; }
+    int IsNodeHidden(BOOL checkLayer) override;
+    const ObjectState& EvalWorldState(TimeValue time, BOOL evalHidden) override
+    {
+        Record(L"EvalWorldState(" + Text(name.c_str()) + L", " + Num(time) + L", " +
+               Num(evalHidden ? 1 : 0) + L")");
+        state = ObjectState(object);
+        return state;
+    }
+    Matrix3 GetNodeTM(TimeValue t, Interval* valid) override
+    {
+        if (keys.empty()) return IdentityTM();
+        // The key in force at t: the last at or before t, else the first.
+        auto at = keys.upper_bound(t);
+        if (at != keys.begin()) --at;
+        if (valid && keys.size() > 1) {
+            const auto next = std::next(at);
+            const TimeValue start = at == keys.begin() ? TIME_NegInfinity : at->first;
+            const TimeValue end = next == keys.end() ? TIME_PosInfinity : next->first - 1;
+            *valid &= Interval(start, end);
+        }
+        return at->second;
+    }
+
+    std::wstring name;
+    StandinNode* parent;
+    std::vector<StandinNode*> children;
+    bool hidden = false;
+    StandinLayer* layer = nullptr;
+    Object* object = nullptr;
+    std::map<TimeValue, Matrix3> keys;
+    ObjectState state;
+};
+
+class StandinLayer final : public ILayerProperties {
+public:
+    explicit StandinLayer(std::wstring n) : name(std::move(n)) {}
+
+    const MCHAR* getName() override { return name.c_str(); }
+    void Nodes(Tab<INode*>& layerNodes) override
+    {
+        for (StandinNode* node : nodes) {
+            INode* n = node;
+            layerNodes.Append(1, &n);
+        }
+    }
+
+    std::wstring name;
+    bool hidden = false;
+    std::vector<StandinNode*> nodes;
+};
+
+int StandinNode::IsNodeHidden(BOOL checkLayer)
+{
+    return hidden || (checkLayer && layer && layer->hidden) ? 1 : 0;
+}
+
+struct Scene {
+    std::vector<std::unique_ptr<StandinNode>> nodes;  // nodes[0] is the root
+    std::vector<std::unique_ptr<StandinObject>> objects;
+    std::vector<std::unique_ptr<StandinLayer>> layers;
+
+    Scene()
+    {
+        nodes.emplace_back(new StandinNode(L"Scene Root", nullptr));
+        layers.emplace_back(new StandinLayer(L"0"));
+    }
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+class StandinLayerManager final : public IFPLayerManager {
+public:
+    int getCount() override { return int(TheScene().layers.size()); }
+    ILayerProperties* getLayer(int which) override
+    {
+        auto& layers = TheScene().layers;
+        return which >= 0 && size_t(which) < layers.size() ? layers[size_t(which)].get() : nullptr;
+    }
+};
+
+void MoveToLayer(StandinNode* node, StandinLayer* layer)
+{
+    if (node->layer) {
+        auto& list = node->layer->nodes;
+        list.erase(std::remove(list.begin(), list.end(), node), list.end());
+    }
+    node->layer = layer;
+    if (layer) layer->nodes.push_back(node);
+}
+
+}  // namespace
+}  // namespace kovstandin
+
+using kovstandin::StandinNode;
+using kovstandin::StandinObject;
+using kovstandin::TheScene;
+
+FPInterface* GetCOREInterface(Interface_ID id)
+{
+    static kovstandin::StandinLayerManager layerManager;
+    return id == LAYERMANAGER_INTERFACE ? &layerManager : nullptr;
+}
+
+void KovStandin_ClearScene() { TheScene() = kovstandin::Scene(); }
+
+INode* KovStandin_RootNode() { return TheScene().nodes.front().get(); }
+
+INode* KovStandin_AddNode(const wchar_t* name, INode* parent)
+{
+    auto& scene = TheScene();
+    StandinNode* over = parent ? static_cast<StandinNode*>(parent) : scene.nodes.front().get();
+    scene.nodes.emplace_back(new StandinNode(name ? name : L"", over));
+    StandinNode* node = scene.nodes.back().get();
+    over->children.push_back(node);
+    kovstandin::MoveToLayer(node, scene.layers.front().get());
+    return node;
+}
+
+void KovStandin_SetHidden(INode* node, bool hidden) { static_cast<StandinNode*>(node)->hidden = hidden; }
+
+void KovStandin_SetNodeTM(INode* node, TimeValue t, const Matrix3& tm)
+{
+    static_cast<StandinNode*>(node)->keys[t] = tm;
+}
+
+void KovStandin_SetNodeObject(INode* node, Object* obj) { static_cast<StandinNode*>(node)->object = obj; }
+
+Object* KovStandin_AddObject(SClass_ID superClass, Class_ID classId)
+{
+    auto& objects = TheScene().objects;
+    objects.emplace_back(new StandinObject(superClass, classId));
+    return objects.back().get();
+}
+
+void KovStandin_SetObjectValidity(Object* obj, Interval validity)
+{
+    static_cast<StandinObject*>(obj)->validity = validity;
+}
+
+void KovStandin_SetDeformable(Object* obj, bool deformable)
+{
+    static_cast<StandinObject*>(obj)->deformable = deformable;
+}
+
+int KovStandin_AddLayer(const wchar_t* name)
+{
+    auto& layers = TheScene().layers;
+    layers.emplace_back(new kovstandin::StandinLayer(name ? name : L""));
+    return int(layers.size()) - 1;
+}
+
+void KovStandin_SetLayerHidden(int layer, bool hidden) { TheScene().layers.at(size_t(layer))->hidden = hidden; }
+
+void KovStandin_SetNodeLayer(INode* node, int layer)
+{
+    kovstandin::MoveToLayer(static_cast<StandinNode*>(node), TheScene().layers.at(size_t(layer)).get());
+}

@@ -1,0 +1,88 @@
+// Records the message boxes that the code under test shows on this thread
+// and answers each with OK, so that a test neither blocks nor needs a user.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace plugintest {
+
+struct ShownMessageBox {
+    std::wstring caption;
+    std::wstring text;
+    HWND owner = nullptr;
+    int buttons = 0;   // push buttons in the box
+    bool icon = false; // an icon beside the text
+};
+
+class MessageBoxWatcher {
+public:
+    MessageBoxWatcher()
+    {
+        Current() = this;
+        hook = SetWindowsHookExW(WH_CBT, &MessageBoxWatcher::Hook, nullptr, GetCurrentThreadId());
+    }
+    ~MessageBoxWatcher()
+    {
+        UnhookWindowsHookEx(hook);
+        Current() = nullptr;
+    }
+    MessageBoxWatcher(const MessageBoxWatcher&) = delete;
+    MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
+
+    std::vector<ShownMessageBox> shown;
+
+private:
+    static MessageBoxWatcher*& Current()
+    {
+        static MessageBoxWatcher* current = nullptr;
+        return current;
+    }
+
+    static BOOL CALLBACK Child(HWND child, LPARAM param)
+    {
+        ShownMessageBox& box = *reinterpret_cast<ShownMessageBox*>(param);
+        wchar_t className[64] = {};
+        GetClassNameW(child, className, 64);
+        const LONG style = GetWindowLongW(child, GWL_STYLE);
+        if (lstrcmpiW(className, L"Button") == 0) {
+            ++box.buttons;
+        } else if (lstrcmpiW(className, L"Static") == 0) {
+            if ((style & SS_TYPEMASK) == SS_ICON) {
+                box.icon = true;
+            } else {
+                wchar_t text[2048] = {};
+                GetWindowTextW(child, text, 2048);
+                if (text[0]) box.text = text;
+            }
+        }
+        return TRUE;
+    }
+
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
+    {
+        MessageBoxWatcher* self = Current();
+        if (code == HCBT_ACTIVATE && self) {
+            HWND box = reinterpret_cast<HWND>(wParam);
+            wchar_t className[64] = {};
+            GetClassNameW(box, className, 64);
+            if (lstrcmpW(className, L"#32770") == 0) {
+                ShownMessageBox shown;
+                wchar_t caption[256] = {};
+                GetWindowTextW(box, caption, 256);
+                shown.caption = caption;
+                shown.owner = GetWindow(box, GW_OWNER);
+                EnumChildWindows(box, &MessageBoxWatcher::Child, reinterpret_cast<LPARAM>(&shown));
+                self->shown.push_back(shown);
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            }
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+
+    HHOOK hook = nullptr;
+};
+
+}  // namespace plugintest
