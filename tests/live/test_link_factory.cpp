@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 
 #include "LightFactory.h"
@@ -87,11 +88,18 @@ TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater) {
   StandinRenderer eight(scratch.path(), L"--major 8 --port " + wtext(p[0]));
   StandinRenderer nine(scratch.path(), L"--major 9 --port " + wtext(p[1]));
   ASSERT_TRUE(old.ready() && eight.ready() && nine.ready());
+  const std::wstring logPath = testLogFolder(L"factory") + L"\\sceneapi.log";
+  std::size_t logBefore = readFile(logPath).size();
   {
     kov::LightLinkFactory factory;
     EXPECT_NE(factory.api(), nullptr);
     EXPECT_EQ(session(p[1]), "KOVLINK id=4294967295 mode=1 accepted\n");
   }
+  // The list as the library gave it, in one DEBUG line of the factory.
+  const std::string log = readFile(logPath).substr(logBefore);
+  const std::string line = "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
+                           "(<tessaro_instance>[^\r\n]*</tessaro_instance>\r\n){3}\r\n";
+  EXPECT_TRUE(std::regex_search(log, std::regex(line))) << escaped(log);
   EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
                          " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
   EXPECT_EQ(launches(), 0);
