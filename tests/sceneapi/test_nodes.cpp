@@ -3,6 +3,7 @@
 #include "LightNode.h"
 #include "Material.h"
 #include "TriangleObject.h"
+#include "vtable_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,9 @@
 
 namespace {
 
-#if defined(_MSC_VER)
-#error "slot probe written for the Itanium C++ ABI (GCC, Clang, mingw-w64)"
-#endif
+using kovtest::VtableEntry;
 
-// Itanium C++ ABI: a pointer to a virtual member function holds 1 plus the
-// byte offset of its entry in the virtual table. The destructor (slot 4)
-// takes two entries, so slot k >= 5 sits in entry k.
-template <typename Pmf>
-std::ptrdiff_t VtableEntry(Pmf pmf) {
-  static_assert(sizeof(Pmf) == 2 * sizeof(std::ptrdiff_t), "unexpected member pointer size");
-  std::ptrdiff_t words[2];
-  std::memcpy(words, &pmf, sizeof words);
-  EXPECT_EQ(words[0] & 1, 1) << "not a virtual function";
-  return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-}
-
+// The destructor (slot 4) takes two entries, so slot k >= 5 sits in entry k.
 TEST(NodeSlots, OperationsSitInTheirSlots) {
   EXPECT_EQ(VtableEntry(&kov::LightNode::write), 0);
   EXPECT_EQ(VtableEntry(&kov::LightNode::define), 1);

@@ -4,11 +4,13 @@
 #include "LightNode.h"
 #include "kovScene_api_file.h"
 #include "kovSceneapi_oo.h"
+#include "vtable_probe.h"
 #include "zev_output.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -52,6 +54,46 @@ class SceneFile {
   std::unique_ptr<LightFileFactory> factory_;
   std::unique_ptr<kovSceneapi_oo> writer_;
 };
+
+// Slot k >= 1 of a class whose slot 0 is its destructor sits in entry k + 1.
+TEST(ObjectWriterSlots, OperationsSitInTheirSlots) {
+  using kovtest::VtableEntry;
+  using W = kovSceneapi_oo;
+  using Name = const std::string&;
+  const std::ptrdiff_t writerSlots[] = {
+      VtableEntry(&W::setApi),
+      VtableEntry(&W::newId),
+      VtableEntry(&W::add),
+      VtableEntry(&W::progress),
+      VtableEntry(&W::beginGroup),
+      VtableEntry(&W::endGroup),
+      VtableEntry(&W::defineShader),
+      VtableEntry(&W::endShader),
+      VtableEntry(static_cast<void (W::*)(Name, const char*)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, const std::string&)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, const std::array<float, 3>&)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, const std::array<double, 3>&)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, double)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, float)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, std::int32_t)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, bool)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, const std::vector<Matrix>&)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, const std::vector<std::int32_t>&)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, const std::vector<float>&)>(&W::param)),
+      VtableEntry(static_cast<void (W::*)(Name, const std::vector<double>&)>(&W::param)),
+      VtableEntry(&W::paramPoints),
+      VtableEntry(static_cast<void (W::*)(const double*)>(&W::transform)),
+      VtableEntry(static_cast<void (W::*)(const double*, bool)>(&W::transform)),
+      VtableEntry(&W::flags),
+      VtableEntry(&W::api),
+  };
+  for (std::size_t i = 0; i < sizeof writerSlots / sizeof writerSlots[0]; ++i)
+    EXPECT_EQ(writerSlots[i], static_cast<std::ptrdiff_t>(i + 2)) << "writer slot " << i + 1;
+
+  EXPECT_EQ(VtableEntry(&kov::LightFactory::api), 2);
+  EXPECT_EQ(VtableEntry(&kov::LightFactory::begin), 3);
+  EXPECT_EQ(VtableEntry(&kov::LightFactory::close), 4);
+}
 
 TEST(ObjectWriter, StartsWithHeaderBannerAndVersion) {
   SceneFile file(".zev");

@@ -5,6 +5,7 @@
 
 #include "Material.h"
 #include "NodeCapture.h"
+#include "SmartMaterial.h"
 
 #include <gtest/gtest.h>
 
@@ -258,6 +259,41 @@ TEST(TriangleObjectWrite, EmptyMaterialPointerWritesNoMaterial) {
             "geometry \"triangles\" {\n"
             "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
             "\"triangles\" [ 0,1,2 ] ,\n"
+            "}\n"
+            "}\n");
+}
+
+// Mesh names, material names and texture paths with line breaks, quotes or
+// bytes of 0x80 and above reach the scene in the hexadecimal name form.
+TEST(TriangleObjectWrite, NamesGoThroughTheNameRule) {
+  TriangleObject mesh("lid\n\"2\"");
+  OneTriangle(mesh);
+  auto material = std::make_shared<kov::SmartMaterial>("\xe9t\xe9");
+  material->setDiffuseTexture("C:/\xe9.png");
+  mesh.setMaterial(material);
+  Capture out;
+  mesh.write(out.writer);
+  EXPECT_EQ(out.text(),
+            "object xX6c69640a223222 {\n"
+            "geometry \"triangles\" {\n"
+            "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
+            "\"triangles\" [ 0,1,2 ] ,\n"
+            "}\n"
+            "material xXe974e9 {\n"
+            "#define shader 1 texture2_rgb {\n"
+            "\"uv_projection\" 4,\n"
+            "\"texture\" xX433a2fe92e706e67,\n"
+            "\"uv_scale_u\" 1,\n"
+            "\"uv_scale_v\" 1,\n"
+            "\"blend_color\" off,\n"
+            "\"default_color\" 0.75 0.5 0.5,\n"
+            "}\n"
+            "#define shader 2 kov_diffuse {\n"
+            "\"diffuse\" ! 1,\n"
+            "\"diffuse\" 0.75 0.5 0.5,\n"
+            "}\n"
+            "surface 2\n"
+            "flags 4096\n"
             "}\n"
             "}\n");
 }
