@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "StandinHost.h"
+#include "StandinUi.h"
 #include "kov_standin_host.h"
 #include "maxapi.h"
 #include "units.h"
@@ -115,6 +116,15 @@ public:
         State().cancelSet = true;
         State().cancel = sw;
         Record(L"SetCancel(" + Num(sw ? 1 : 0) + L")");
+    }
+
+    IActionManager* GetActionManager() override { return ActionManager(); }
+    IMenuManager* GetMenuManager() override { return MenuManager(); }
+
+    bool DoMaxSaveAsDialog(HWND parentWnd, const MSTR& title, MSTR& fileName, MSTR& initialDir,
+                           FilterList& extensionList) override
+    {
+        return SaveAsDialog(parentWnd, mainWindow, title, fileName, initialDir, extensionList);
     }
 
     // The main window if it was made already (null otherwise).
