@@ -10,6 +10,9 @@
 #include "maxtypes.h"
 #include "ref.h"
 
+// Super class id of helper objects (dummies, points), besides those in
+// animtbl.h.
+#define HELPER_CLASS_ID 0x00000050
 // Class id part A of the host's target objects (part B 0).
 #define TARGET_CLASS_ID 0x1020
 

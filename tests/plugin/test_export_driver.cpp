@@ -1,0 +1,413 @@
+// The export driver: the scene pass of a file export, the layer pass, the
+// progress bar and cancel flag, per-frame exports, the hair-and-fur texts
+// and the failures of file exports.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ExportTestSupport.h"
+#include "HairAndFurScripts.h"
+#include "MessageBoxWatcher.h"
+
+namespace plugintest {
+namespace {
+
+using kovtest::readFile;
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Root children in order; a hidden group node whose visible child is
+// exported inside its group, its own transform after the child's group; a
+// node without an object leaves an empty group.
+TEST_F(ExportTest, FileExportWritesModuleRootGroupAndChildren)
+{
+    INode* box = AddGeometry(L"Box001");
+    KovStandin_SetNodeTM(box, 0, Translation(10, 0, 0));
+    INode* group = KovStandin_AddNode(L"Group01");
+    KovStandin_SetNodeObject(group, KovStandin_AddObject(HELPER_CLASS_ID, Class_ID(0x876234, 0)));
+    KovStandin_SetHidden(group, true);
+    KovStandin_SetNodeTM(group, 0, Translation(0, 0, 2));
+    INode* sphere = AddGeometry(L"Sphere01", group);
+    KovStandin_SetNodeTM(sphere, 0, Translation(0, 5, 0));
+    KovStandin_AddNode(L"Dummy01");
+
+    const std::string path = Scratch("scene.zev");
+    EXPECT_TRUE(MakeExporter()->Export(path, false, true, false));
+    EXPECT_BYTES(FileStart() +
+                     "\n"
+                     "group \"object\" {\n"
+                     "flags 0\n"
+                     "\n"
+                     "group \"Box001\" {\n"
+                     "#print \"mesh Box001\"\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
+                     "}\n"
+                     "\n"
+                     "group \"Group01\" {\n"
+                     "\n"
+                     "group \"Sphere01\" {\n"
+                     "#print \"mesh Sphere01\"\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 5 -2 1\n"
+                     "}\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 2 1\n"
+                     "}\n"
+                     "\n"
+                     "group \"Dummy01\" {\n"
+                     "}\n"
+                     "}\n",
+                 readFile(path));
+}
+
+// Cameras, when their switch is on, come right after the flags directive.
+TEST_F(ExportTest, CamerasBeforeTheHierarchy)
+{
+    options->cameras = true;
+    AddGeometry(L"Box001");
+    const std::string path = Scratch("cameras.zev");
+    MakeExporter()->Export(path, false, true, false);
+    EXPECT_BYTES(FileStart() +
+                     "\n"
+                     "group \"object\" {\n"
+                     "flags 0\n"
+                     "#print \"cameras under Scene Root\"\n"
+                     "\n"
+                     "group \"Box001\" {\n"
+                     "#print \"mesh Box001\"\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                     "}\n"
+                     "}\n",
+                 readFile(path));
+}
+
+// Layers in the layer manager's order, every node directly in its layer's
+// group whatever its parent, world transforms; flags 1 in every layer and
+// node group; a hidden node (by its layer too) writes only its group; an
+// empty layer writes only its flags.
+TEST_F(ExportTest, LayerPass)
+{
+    options->layers = true;
+    INode* box = AddGeometry(L"Box001");
+    KovStandin_SetNodeTM(box, 0, Translation(10, 0, 0));
+    INode* hidden = AddGeometry(L"Hidden01");
+    KovStandin_SetHidden(hidden, true);
+    const int lights = KovStandin_AddLayer(L"Lights");
+    INode* lamp = KovStandin_AddNode(L"Lamp01", box);
+    KovStandin_SetNodeObject(lamp, KovStandin_AddObject(LIGHT_CLASS_ID, Class_ID(0x1011, 0)));
+    KovStandin_SetNodeTM(lamp, 0, Translation(0, 0, 3));
+    KovStandin_SetNodeLayer(lamp, lights);
+    KovStandin_AddLayer(L"Empty");
+    const int off = KovStandin_AddLayer(L"Off");
+    KovStandin_SetLayerHidden(off, true);
+    KovStandin_SetNodeLayer(AddGeometry(L"InHiddenLayer"), off);
+
+    const std::string path = Scratch("layers.zev");
+    MakeExporter()->Export(path, false, true, false);
+    EXPECT_BYTES(FileStart() +
+                     "\n"
+                     "group \"object\" {\n"
+                     "flags 1\n"
+                     "\n"
+                     "group \"0\" {\n"
+                     "flags 1\n"
+                     "\n"
+                     "group \"Box001\" {\n"
+                     "flags 1\n"
+                     "#print \"mesh Box001\"\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
+                     "}\n"
+                     "\n"
+                     "group \"Hidden01\" {\n"
+                     "flags 1\n"
+                     "}\n"
+                     "}\n"
+                     "\n"
+                     "group \"Lights\" {\n"
+                     "flags 1\n"
+                     "\n"
+                     "group \"Lamp01\" {\n"
+                     "flags 1\n"
+                     "#print \"light Lamp01\"\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 3 1\n"
+                     "}\n"
+                     "}\n"
+                     "\n"
+                     "group \"Empty\" {\n"
+                     "flags 1\n"
+                     "}\n"
+                     "\n"
+                     "group \"Off\" {\n"
+                     "flags 1\n"
+                     "\n"
+                     "group \"InHiddenLayer\" {\n"
+                     "flags 1\n"
+                     "}\n"
+                     "}\n"
+                     "}\n",
+                 readFile(path));
+    // The progress counts the layers' nodes: 4 of them.
+    EXPECT_EQ(KovStandin_Calls(L"ProgressUpdate"),
+              (std::vector<std::wstring>{L"ProgressUpdate(25, 0, \"Box001\")",
+                                         L"ProgressUpdate(50, 0, \"Hidden01\")",
+                                         L"ProgressUpdate(75, 0, \"Lamp01\")",
+                                         L"ProgressUpdate(100, 0, \"InHiddenLayer\")"}));
+    EXPECT_TRUE(KovStandin_Calls(L"GetCancel").empty());
+}
+
+TEST_F(ExportTest, ProgressRuns33_66_100)
+{
+    AddGeometry(L"Box001");
+    AddGeometry(L"Box002");
+    MakeExporter()->Export(Scratch("progress.zev"), false, true, false);
+    EXPECT_EQ(KovStandin_Calls(L"ProgressUpdate"),
+              (std::vector<std::wstring>{L"ProgressUpdate(33, 0, \"Scene Root\")",
+                                         L"ProgressUpdate(66, 0, \"Box001\")",
+                                         L"ProgressUpdate(100, 0, \"Box002\")"}));
+}
+
+// A cancel during a child's visit: its own children are left out but it
+// still writes its object and transform; no further sibling is visited;
+// the file is complete.
+TEST_F(ExportTest, CancelStopsTheVisitOfFurtherChildren)
+{
+    INode* a = AddGeometry(L"A");
+    AddGeometry(L"A1", a);
+    AddGeometry(L"B");
+    KovStandin_SetCancelOnQuery(2);  // before A's first child
+    const std::string path = Scratch("cancel.zev");
+    EXPECT_TRUE(MakeExporter()->Export(path, false, true, false));
+    EXPECT_BYTES(FileStart() +
+                     "\n"
+                     "group \"object\" {\n"
+                     "flags 0\n"
+                     "\n"
+                     "group \"A\" {\n"
+                     "#print \"mesh A\"\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                     "}\n"
+                     "}\n",
+                 readFile(path));
+}
+
+// The conversion text runs before anything of the pass, the delete text
+// after the root group; with the switch off neither runs.
+TEST_F(ExportTest, HairAndFurTextsAroundThePass)
+{
+    AddGeometry(L"Box001");
+    MakeExporter()->Export(Scratch("nohair.zev"), false, true, false);
+    EXPECT_TRUE(KovStandin_Calls(L"ExecuteMAXScriptScript").empty());
+
+    options->hairAndFur = true;
+    KovStandin_ClearCalls();
+    MakeExporter()->Export(Scratch("hair.zev"), false, true, false);
+    std::vector<std::wstring> order;
+    for (const std::wstring& call : KovStandin_Calls()) {
+        if (call.compare(0, 14, L"ProgressUpdate") == 0 || call.compare(0, 22, L"ExecuteMAXScriptScript") == 0)
+            order.push_back(call);
+    }
+    EXPECT_EQ(order, (std::vector<std::wstring>{ScriptCall(HairAndFurToSplinesScript),
+                                                L"ProgressUpdate(50, 0, \"Scene Root\")",
+                                                L"ProgressUpdate(100, 0, \"Box001\")",
+                                                ScriptCall(DeleteHairAndFurSplinesScript)}));
+}
+
+// The conversion text keeps the attribute as it is and remembers what it
+// made; the delete text deletes only that, never every shape that has the
+// attribute's property.
+TEST(HairAndFurScripts, DeleteOnlyWhatTheConversionMade)
+{
+    const std::wstring convert = HairAndFurToSplinesScript;
+    EXPECT_EQ(convert.find(L"tessaro_hair_and_fur_data = attributes tessaro_hair_and_fur_data\n"), 0u);
+    size_t at = 0;
+    for (const wchar_t* parameter :
+         {L"tessaro_start_radius type:#float default:1\n", L"tessaro_end_radius type:#float default:1\n",
+          L"tessaro_delete type:#boolean default:True\n", L"tessaro_root_color type:#color\n",
+          L"tessaro_tip_color type:#color\n", L"tessaro_hue type:#float default:10\n",
+          L"tessaro_value type:#float default:50\n"}) {
+        const size_t found = convert.find(parameter, at);
+        ASSERT_NE(found, std::wstring::npos) << parameter;
+        at = found;
+    }
+    EXPECT_NE(convert.find(L"for OBJ in Geometry where OBJ.modifiers[#Hair_and_Fur]!=undefined do\n"),
+              std::wstring::npos);
+    EXPECT_NE(convert.find(L"obj = OBJ.modifiers[#Hair_and_Fur].ConvertHairsToSplines instance:OBJ\n"),
+              std::wstring::npos);
+    EXPECT_NE(convert.find(L"append tessaro_hair_and_fur_nodes obj\n"), std::wstring::npos);
+
+    const std::wstring remove = DeleteHairAndFurSplinesScript;
+    EXPECT_EQ(remove.find(L"Shapes"), std::wstring::npos);
+    EXPECT_EQ(remove.find(L"isProperty"), std::wstring::npos);
+    EXPECT_NE(remove.find(L"for OBJ in tessaro_hair_and_fur_nodes where isValidNode OBJ do delete OBJ\n"),
+              std::wstring::npos);
+    EXPECT_NE(remove.find(L"tessaro_hair_and_fur_nodes = #()\n"), std::wstring::npos);
+}
+
+// An exception in the pass: the delete text still runs, the user is told
+// which file and why, the file is closed, and nothing reaches the caller.
+TEST_F(ExportTest, ExceptionInThePassDeletesTheHairAndIsTold)
+{
+    options->hairAndFur = true;
+    AddGeometry(L"Box001");
+    AddGeometry(L"Bad01");
+    const std::string path = Scratch("throws.zev");
+    auto exporter = MakeExporter();
+    exporter->throwsAt = L"Bad01";
+    MessageBoxWatcher boxes;
+    bool result = true;
+    EXPECT_NO_THROW(result = exporter->Export(path, false, true, false));
+    EXPECT_FALSE(result);
+    EXPECT_EQ(exporter->sceneApi, nullptr);
+    EXPECT_EQ(KovStandin_Calls(L"ExecuteMAXScriptScript"),
+              (std::vector<std::wstring>{ScriptCall(HairAndFurToSplinesScript),
+                                         ScriptCall(DeleteHairAndFurSplinesScript)}));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, L"Error");
+    EXPECT_EQ(boxes.shown[0].text, L"Could not write the file \"export_test\\throws.zev\":\nconversion failed");
+    EXPECT_EQ(boxes.shown[0].owner, GetCOREInterface()->GetMAXHWnd());
+    EXPECT_EQ(boxes.shown[0].buttons, 1);
+    EXPECT_TRUE(boxes.shown[0].icon);
+    // Closed: it can be deleted at once.
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+}
+
+TEST_F(ExportTest, UnopenableFileIsToldAndNothingEscapes)
+{
+    AddGeometry(L"Box001");
+    MessageBoxWatcher boxes;
+    bool result = true;
+    EXPECT_NO_THROW(result = MakeExporter()->Export("export_test\\missing\\scene.zev", false, true, false));
+    EXPECT_FALSE(result);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              L"Could not write the file \"export_test\\missing\\scene.zev\":\n"
+              L"could not open file: \"export_test\\missing\\scene.zev\"");
+    EXPECT_EQ(boxes.shown[0].owner, GetCOREInterface()->GetMAXHWnd());
+}
+
+// The host's wide path reaches the scene library as UTF-8: the file is
+// written under its own name, for a single file and for frame files.
+TEST_F(ExportTest, NonAsciiPathWritesThere)
+{
+    const std::wstring folder = L"export_test\\\u00d1and\u00fa \u65e5\u672c";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    AddGeometry(L"Box001");
+    const std::wstring file = folder + L"\\sc\u00e8ne.zev";
+    DeleteFileW(file.c_str());
+    EXPECT_TRUE(MakeExporter()->Export(PathToUtf8(file.c_str()), false, true, false));
+    FILE* written = _wfopen(file.c_str(), L"rb");
+    ASSERT_NE(written, nullptr);
+    char start[20] = {};
+    EXPECT_EQ(std::fread(start, 1, 19, written), 19u);
+    std::fclose(written);
+    EXPECT_STREQ(start, "//---kovane:dal:7--");
+
+    KovStandin_SetAnimRange(0, 160);
+    EXPECT_TRUE(MakeExporter()->Export(PathToUtf8(file.c_str()), false, true, true));
+    EXPECT_TRUE(Exists(folder + L"\\sc\u00e8ne0000.zev"));
+    EXPECT_TRUE(Exists(folder + L"\\sc\u00e8ne0001.zev"));
+    EXPECT_TRUE(Exists(folder + L"\\sc\u00e8ne.py"));
+}
+
+// Three frames' length: four frame files, the script with 3 frames, the
+// adjustments only in 0000, no transform animation in any, the time set per
+// frame and left at the last; both animation switches back on afterwards.
+TEST_F(ExportTest, PerFrameExportOfThreeFrames)
+{
+    options->hairAndFur = true;
+    INode* box = AddGeometry(L"Box001");
+    KovStandin_SetNodeTM(box, 0, Translation(0, 0, 0));
+    KovStandin_SetNodeTM(box, 160, Translation(1, 0, 0));
+    KovStandin_SetNodeTM(box, 320, Translation(2, 0, 0));
+    const std::string base = "export_test\\shot";
+    for (const char* suffix : {"0000.zev", "0001.zev", "0002.zev", "0003.zev", "0004.zev", ".py"})
+        DeleteFileA((base + suffix).c_str());
+
+    EXPECT_TRUE(MakeExporter()->Export(base + ".zev", false, true, true));
+
+    for (const char* suffix : {"0000.zev", "0001.zev", "0002.zev", "0003.zev", ".py"})
+        EXPECT_TRUE(Exists(base + suffix)) << suffix;
+    EXPECT_FALSE(Exists(base + "0004.zev"));
+    EXPECT_NE(readFile(base + ".py").find("    last_frame = 3\r\n"), std::string::npos);
+    const std::string frame = "\n"
+                              "group \"object\" {\n"
+                              "flags 0\n"
+                              "\n"
+                              "group \"Box001\" {\n"
+                              "#print \"mesh Box001\"\n";
+    EXPECT_BYTES(FileStart(true) + frame + "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n}\n",
+                 readFile(base + "0000.zev"));
+    EXPECT_BYTES(FileStart(false) + frame + "transform 1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1\n}\n}\n",
+                 readFile(base + "0001.zev"));
+    EXPECT_BYTES(FileStart(false) + frame + "transform 1 0 0 0 0 1 0 0 0 0 1 0 2 0 0 1\n}\n}\n",
+                 readFile(base + "0003.zev"));
+
+    EXPECT_EQ(KovStandin_Calls(L"SetTime"),
+              (std::vector<std::wstring>{L"SetTime(0, 1)", L"SetTime(160, 1)", L"SetTime(320, 1)",
+                                         L"SetTime(480, 1)"}));
+    EXPECT_EQ(GetCOREInterface()->GetTime(), 480);
+    EXPECT_EQ(KovStandin_Calls(L"ExecuteMAXScriptScript").size(), 8u);
+    EXPECT_TRUE(options->transformAnimations);
+    EXPECT_TRUE(options->cameraAnimations);
+}
+
+// Edge cases of the frame loop: each writes the script; the switches come
+// back as they were.
+TEST_F(ExportTest, PerFrameEdgeCases)
+{
+    AddGeometry(L"Box001");
+    const std::string base = "export_test\\edge";
+    struct Case {
+        const char* what;
+        TimeValue start, end;
+        int cancelOnQuery;
+        const char* lastFrameLine;
+    };
+    const Case cases[] = {
+        {"start after end", 480, 0, 0, "    last_frame = -3\r\n"},
+        {"cancel before the first frame", 0, 480, 1, "    last_frame = 3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"0000.zev", ".py"}) DeleteFileA((base + suffix).c_str());
+        KovStandin_SetAnimRange(c.start, c.end);
+        KovStandin_SetCancelOnQuery(c.cancelOnQuery);
+        options->transformAnimations = true;
+        options->cameraAnimations = false;
+        EXPECT_TRUE(MakeExporter()->Export(base + ".zev", false, true, true));
+        EXPECT_NE(readFile(base + ".py").find(c.lastFrameLine), std::string::npos);
+        EXPECT_FALSE(Exists(base + "0000.zev"));
+        EXPECT_TRUE(options->transformAnimations);
+        EXPECT_FALSE(options->cameraAnimations);
+    }
+}
+
+// A path of fewer than four characters is the base as it is.
+TEST_F(ExportTest, ShortPathKeepsItsCharacters)
+{
+    KovStandin_SetAnimRange(0, 160);
+    for (const char* name : {"ab0000.zev", "ab0001.zev", "ab.py"}) DeleteFileA(name);
+    MakeExporter()->Export("ab", false, true, true);
+    for (const char* name : {"ab0000.zev", "ab0001.zev", "ab.py"}) {
+        EXPECT_TRUE(Exists(std::string(name))) << name;
+        DeleteFileA(name);
+    }
+}
+
+// A frame file that cannot be written ends the sequence with one message,
+// and the switches are back.
+TEST_F(ExportTest, FailedFrameFileEndsTheSequence)
+{
+    AddGeometry(L"Box001");
+    MessageBoxWatcher boxes;
+    EXPECT_FALSE(MakeExporter()->Export("export_test\\missing\\shot.zev", false, true, true));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.find(L"Could not write the file \"export_test\\missing\\shot0000.zev\""), 0u);
+    EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), 1u);
+    EXPECT_TRUE(options->transformAnimations);
+    EXPECT_TRUE(options->cameraAnimations);
+}
+
+}  // namespace
+}  // namespace plugintest
