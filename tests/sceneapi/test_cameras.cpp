@@ -5,6 +5,7 @@
 
 #include "Animation.h"
 #include "NodeCapture.h"
+#include "vtable_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,13 @@ std::shared_ptr<kov::FBXAnimation> TwoKeys(const std::string& name) {
   animation->addKey(0, kIdentity);
   animation->addKey(33, kMoved);
   return animation;
+}
+
+// writeEnvironment is slot 5, after the node's four; the destructor (slot 4)
+// takes two entries of the table, so slot 5 sits in entry 5.
+TEST(LightCamera, EnvironmentSitsInSlotFive) {
+  EXPECT_EQ(kovtest::VtableEntry(&kov::LightCamera::writeEnvironment), 5);
+  EXPECT_EQ(kovtest::VtableEntry(&kov::LightViewset::writeEnvironment), 5);
 }
 
 TEST(LightCamera, NewCameraWithItsDefaults) {

@@ -2,6 +2,7 @@
 #include "LightModule.h"
 
 #include "NodeCapture.h"
+#include "vtable_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,12 @@
 #include <string>
 
 namespace {
+
+// writeOptions is slot 5, after the node's four; the destructor (slot 4)
+// takes two entries of the table, so slot 5 sits in entry 5.
+TEST(LightModule, OptionsSitInSlotFive) {
+  EXPECT_EQ(kovtest::VtableEntry(&kov::LightModule::writeOptions), 5);
+}
 
 TEST(DefaultRTModule, WrittenRightAfterConstruction) {
   nodetest::Capture out;
