@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -237,13 +238,13 @@ public:
             for (int i = 1; i < position; ++i) SendMessageW(slider, WM_KEYDOWN, VK_RIGHT, 0);
     }
 
-    // Presses a button unless the dialog is already gone; on a failure the
-    // dialog is cancelled so that the test never hangs.
+    // Presses OK or Cancel (Cancel after a failure). The click is posted,
+    // so that the driver does not wait while the dialog closes.
     void Finish(int button)
     {
         if (!dialog) return;
         if (!failures.empty()) button = IDCANCEL;
-        Click(button);
+        PostMessageW(Item(button), BM_CLICK, 0, 0);
     }
 
 private:
@@ -316,8 +317,11 @@ TEST_F(OptionsDialog, OkTakesTheBoxesAndTheSliderAndSavesTheTenSwitches)
             seen.rangeMin = int(SendMessageW(d.Item(IDC_RADIUS_SLIDER), TBM_GETRANGEMIN, 0, 0));
             seen.rangeMax = int(SendMessageW(d.Item(IDC_RADIUS_SLIDER), TBM_GETRANGEMAX, 0, 0));
             for (int id : boxes) seen.boxes.push_back(d.Checked(id));
-            if (const char* hold = std::getenv("KOV_DIALOG_HOLD_SECONDS"))
+            if (const char* hold = std::getenv("KOV_DIALOG_HOLD_SECONDS")) {
+                std::printf("options dialog open, held for %s s\n", hold);
+                std::fflush(stdout);
                 std::this_thread::sleep_for(std::chrono::seconds(std::atoi(hold)));
+            }
 
             // Toggle four boxes: hair and fur on, general curves off,
             // photometric lights off, layers off.
