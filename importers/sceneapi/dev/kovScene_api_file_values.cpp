@@ -246,7 +246,8 @@ void kovScene_api_file::listValue(std::uint32_t type, const void* value) {
   if (binaryArrays && (type == kovFloat3 || type == kovFloat || type == kovInt)) {
     const std::size_t words = type == kovFloat3 ? 3 : 1;
     if (listWords.size() + words > listWords.capacity()) {
-      listWords.reserve(listWords.size() + listWords.capacity() + 65536);
+      // Full: room for its size plus its capacity plus 65,536 more words.
+      listWords.reserve(listWords.capacity() + listWords.size() + listWords.capacity() + 65536);
     }
     for (std::size_t i = 0; i < words; ++i) listWords.push_back(load<std::uint32_t>(value, i));
     listLetter = type == kovFloat3 ? 'c' : (type == kovFloat ? 'f' : 'i');
