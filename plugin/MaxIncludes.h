@@ -16,3 +16,9 @@
 #include <object.h>
 #include <plugapi.h>
 #include <tab.h>
+#include <ISceneEventManager.h>
+#include <actiontable.h>
+#include <gup.h>
+#include <imenuman.h>
+#include <imenus.h>
+#include <notify.h>

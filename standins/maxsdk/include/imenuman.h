@@ -31,6 +31,7 @@ class IMenuManager {
 public:
     // FALSE when the menu (or another with its title) is registered already.
     virtual BOOL RegisterMenu(IMenu* menu, DWORD flags = 0) = 0;
+    // Also takes the menu off the main menu bar.
     virtual BOOL UnRegisterMenu(IMenu* menu) = 0;
     // A registered menu with the title, or null.
     virtual IMenu* FindMenu(const MCHAR* title) = 0;

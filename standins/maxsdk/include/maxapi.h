@@ -24,6 +24,7 @@
 
 class IActionManager;
 class IMenuManager;
+class INode;
 
 // The file types of a file dialog: pairs of a description and a pattern,
 // appended in order ("Scene files(*.scn)", "*.scn", ...).
@@ -57,6 +58,9 @@ public:
     // The user's cancel request while the progress bar is up; nonzero = cancel.
     virtual BOOL GetCancel() = 0;
     virtual void SetCancel(BOOL sw) = 0;
+
+    // The root node of the scene (kov_standin_scene.h makes the scene).
+    virtual INode* GetRootNode() = 0;
 
     // The managers of actions and of menus.
     virtual IActionManager* GetActionManager() = 0;

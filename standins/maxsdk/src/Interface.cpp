@@ -10,6 +10,7 @@
 #include "StandinHost.h"
 #include "StandinUi.h"
 #include "kov_standin_host.h"
+#include "kov_standin_scene.h"
 #include "maxapi.h"
 #include "units.h"
 #include "winutil.h"
@@ -118,6 +119,7 @@ public:
         Record(L"SetCancel(" + Num(sw ? 1 : 0) + L")");
     }
 
+    INode* GetRootNode() override { return KovStandin_RootNode(); }
     IActionManager* GetActionManager() override { return ActionManager(); }
     IMenuManager* GetMenuManager() override { return MenuManager(); }
 

@@ -103,6 +103,10 @@ public:
         for (size_t i = 0; i < menus.size(); ++i)
             if (menus[i] == menu) {
                 menus.erase(menus.begin() + long(i));
+                // A menu the host no longer knows is no longer shown.
+                IMenu* bar = GetMainMenuBar();
+                for (int k = bar->NumItems() - 1; k >= 0; --k)
+                    if (bar->GetItem(k)->GetSubMenu() == menu) bar->RemoveItem(k);
                 return TRUE;
             }
         return FALSE;

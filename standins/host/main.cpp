@@ -1,0 +1,240 @@
+// Stand-in host program: does with a plug-in what the host does at start,
+// while the user works, and at shut-down, on a built-in sample scene.
+//
+//   kovmaxhost_<release>.exe <plug-in .dle> [--save <path>] <action>...
+//
+// It loads the plug-in with LoadLibraryW, refuses one whose LibVersion is
+// not this host's, registers the action tables of its class descriptors,
+// creates the global utility plug-in and starts it, builds the sample
+// scene, then runs the actions in order and stops the plug-in. An action is
+// the title of an item of the "Tessaro" menu ("Render", "Update", "Export",
+// "Export Animation", "Settings"; trailing blanks and case do not matter),
+// or "touch:<node>", which reports the node as changed by the user (a
+// geometry event). The save dialog answers --save's path, or is cancelled
+// without --save. Message boxes and dialogs are answered with OK and
+// printed. Exit codes: 0 done, 1 usage, 2 not loadable, 3 refused, 4 no
+// plug-in object, 5 an action not on the menu.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ISceneEventManager.h"
+#include "actiontable.h"
+#include "gup.h"
+#include "imenuman.h"
+#include "kov_standin_host.h"
+#include "kov_standin_scene.h"
+#include "kov_standin_ui.h"
+#include "maxversion.h"
+#include "plugapi.h"
+#include "PluginExports.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    if (text.empty()) return std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string out(size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], n, nullptr, nullptr);
+    return out;
+}
+
+void Say(const std::wstring& line)
+{
+    std::printf("host: %s\n", Narrow(line).c_str());
+    std::fflush(stdout);
+}
+
+std::wstring Trimmed(std::wstring text)
+{
+    while (!text.empty() && text.back() == L' ') text.pop_back();
+    for (wchar_t& c : text) c = wchar_t(towlower(c));
+    return text;
+}
+
+// Answers every message box and dialog of this thread with OK.
+LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wParam);
+        wchar_t className[64] = {};
+        GetClassNameW(box, className, 64);
+        if (lstrcmpW(className, L"#32770") == 0) {
+            wchar_t caption[256] = {};
+            GetWindowTextW(box, caption, 256);
+            std::wstring text;
+            for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+                wchar_t childClass[64] = {};
+                GetClassNameW(child, childClass, 64);
+                wchar_t childText[1024] = {};
+                GetWindowTextW(child, childText, 1024);
+                if (lstrcmpiW(childClass, L"Static") == 0 && childText[0] && text.empty()) text = childText;
+            }
+            Say(L"dialog \"" + std::wstring(caption) + L"\"" + (text.empty() ? L"" : L": " + text) +
+                L" -> OK");
+            PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+Matrix3 Translation(float x, float y, float z)
+{
+    Matrix3 m;
+#if MAX_RELEASE < 24000
+    m.IdentityMatrix();
+#endif
+    m.SetTrans(Point3(x, y, z));
+    return m;
+}
+
+// A few nodes in a hierarchy, one of them moving over the animation range
+// of four frames (0 to 3).
+void BuildSampleScene()
+{
+    KovStandin_ClearScene();
+    KovStandin_SetAnimRange(0, 3 * 160);
+    INode* ground = KovStandin_AddNode(L"Ground");
+    KovStandin_SetNodeTM(ground, 0, Translation(0, 0, 0));
+    INode* rig = KovStandin_AddNode(L"Rig");
+    KovStandin_SetNodeTM(rig, 0, Translation(0, 0, 10));
+    INode* arm = KovStandin_AddNode(L"Arm", rig);
+    KovStandin_SetNodeTM(arm, 0, Translation(5, 0, 10));
+    INode* orbiter = KovStandin_AddNode(L"Orbiter", arm);
+    for (int frame = 0; frame <= 3; ++frame)
+        KovStandin_SetNodeTM(orbiter, frame * 160, Translation(5.0f + 2.0f * float(frame), 1.0f * float(frame), 10));
+}
+
+INode* FindNode(INode* node, const std::wstring& name)
+{
+    if (!node) return nullptr;
+    if (name == node->GetName()) return node;
+    for (int i = 0; i < node->NumberOfChildren(); ++i)
+        if (INode* found = FindNode(node->GetChildNode(i), name)) return found;
+    return nullptr;
+}
+
+IMenu* PluginMenu()
+{
+    return GetCOREInterface()->GetMenuManager()->FindMenu(L"Tessaro");
+}
+
+void PrintMenuBar()
+{
+    IMenu* bar = GetCOREInterface()->GetMenuManager()->GetMainMenuBar();
+    for (int i = 0; i < bar->NumItems(); ++i) {
+        IMenu* sub = bar->GetItem(i)->GetSubMenu();
+        if (!sub) continue;
+        std::wstring line = L"menu \"" + std::wstring(sub->GetTitle().data()) + L"\":";
+        for (int k = 0; k < sub->NumItems(); ++k)
+            line += L" \"" + std::wstring(sub->GetItem(k)->GetTitle().data()) + L"\"";
+        Say(line);
+    }
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        std::fputs("usage: kovmaxhost <plug-in .dle> [--save <path>] <action>...\n", stderr);
+        return 1;
+    }
+    const std::wstring pluginPath = argv[1];
+    std::vector<std::wstring> actions;
+    const wchar_t* savePath = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        const std::wstring a = argv[i];
+        if (a == L"--save" && i + 1 < argc)
+            savePath = argv[++i];
+        else
+            actions.push_back(a);
+    }
+
+    wchar_t version[64];
+    swprintf(version, 64, L"0x%08lX", static_cast<unsigned long>(VERSION_3DSMAX));
+    Say(L"release " + std::to_wstring(KOV_MAXSDK_RELEASE) + L" (version " + version + L")");
+
+    HMODULE plugin = LoadLibraryW(pluginPath.c_str());
+    if (!plugin) {
+        Say(L"cannot load " + pluginPath + L" (error " + std::to_wstring(GetLastError()) + L")");
+        return 2;
+    }
+    auto libVersion = kovhost::Export<kovhost::LibVersionFn>(plugin, "LibVersion");
+    auto libNumberClasses = kovhost::Export<kovhost::LibNumberClassesFn>(plugin, "LibNumberClasses");
+    auto libClassDesc = kovhost::Export<kovhost::LibClassDescFn>(plugin, "LibClassDesc");
+    auto libDescription = kovhost::Export<kovhost::LibDescriptionFn>(plugin, "LibDescription");
+    if (!libVersion || !libNumberClasses || !libClassDesc) {
+        Say(pluginPath + L" is no plug-in: refused");
+        FreeLibrary(plugin);
+        return 3;
+    }
+    const ULONG pluginVersion = libVersion();
+    if (pluginVersion != VERSION_3DSMAX) {
+        wchar_t theirs[64];
+        swprintf(theirs, 64, L"0x%08lX", static_cast<unsigned long>(pluginVersion));
+        Say(pluginPath + L" was built for version " + theirs + L", not " + version + L": refused");
+        FreeLibrary(plugin);
+        return 3;
+    }
+    const MCHAR* description = libDescription ? libDescription() : nullptr;
+    Say(L"loaded " + pluginPath + L": " + (description ? description : L"(no description)"));
+
+    // What the host does at start-up: register every class's action tables,
+    // then create and start the global utility plug-ins.
+    IActionManager* actionManager = GetCOREInterface()->GetActionManager();
+    std::vector<GUP*> started;
+    for (int i = 0; i < libNumberClasses(); ++i) {
+        ClassDesc* cd = libClassDesc(i);
+        if (!cd) continue;
+        for (int t = 0; t < cd->NumActionTables(); ++t) actionManager->RegisterActionTable(cd->GetActionTable(t));
+        if (cd->SuperClassID() != GUP_CLASS_ID) continue;
+        GUP* gup = static_cast<GUP*>(cd->Create(FALSE));
+        if (!gup) continue;
+        const DWORD result = gup->Start();
+        Say(L"started \"" + std::wstring(cd->ClassName() ? cd->ClassName() : L"") + L"\" (" +
+            std::to_wstring(result) + L")");
+        started.push_back(gup);
+    }
+    if (started.empty()) {
+        Say(L"no global utility plug-in in " + pluginPath);
+        return 4;
+    }
+    PrintMenuBar();
+
+    BuildSampleScene();
+    KovStandin_AnswerSaveDialog(savePath);
+    HHOOK hook = SetWindowsHookExW(WH_CBT, AnswerDialogs, nullptr, GetCurrentThreadId());
+
+    int status = 0;
+    for (const std::wstring& action : actions) {
+        if (action.compare(0, 6, L"touch:") == 0) {
+            INode* node = FindNode(KovStandin_RootNode(), action.substr(6));
+            AnimHandle key = node ? Animatable::GetHandleByAnim(node) : 0;
+            KovStandin_SendNodeEvent(17, &key, 1);
+            Say(L"changed node \"" + action.substr(6) + L"\"" + (node ? L"" : L" (no such node)"));
+            continue;
+        }
+        IMenu* menu = PluginMenu();
+        ActionItem* item = nullptr;
+        for (int k = 0; menu && k < menu->NumItems() && !item; ++k)
+            if (Trimmed(menu->GetItem(k)->GetTitle().data()) == Trimmed(action))
+                item = menu->GetItem(k)->GetActionItem();
+        if (!item) {
+            Say(L"no menu item \"" + action + L"\"");
+            status = 5;
+            break;
+        }
+        Say(L"action \"" + action + L"\"");
+        item->ExecuteAction();
+    }
+
+    UnhookWindowsHookEx(hook);
+    for (GUP* gup : started) gup->Stop();
+    Say(L"stopped");
+    return status;
+}

@@ -1,0 +1,33 @@
+// A SceneExporter that only records how the action handler used it, linked
+// into the action tests in place of the export driver.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SceneExporter.h"
+
+namespace fakeexport {
+
+struct Run {
+    std::set<INode*> changedNodes;  // as the exporter was given them
+    INode* rootNode = nullptr;
+    std::string path;
+    bool update = false;
+    bool toFile = false;
+    bool animation = false;
+    int callsAtExport = 0;   // length of the host's call log when Export ran
+    int callsAtDestroy = 0;  // ... and when the exporter was destroyed
+};
+
+enum class Outcome { EndsNormally, Fails, Throws };
+
+// Every exporter made, in order; how the next exports end; exporters alive.
+extern std::vector<Run> runs;
+extern Outcome outcome;
+extern int alive;
+
+void Reset();
+
+}  // namespace fakeexport
