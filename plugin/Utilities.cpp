@@ -29,6 +29,17 @@ std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m)
     return out;
 }
 
+Matrix3 IdentityMatrix3()
+{
+#if MAX_RELEASE >= 24000
+    return Matrix3();
+#else
+    Matrix3 m;
+    m.IdentityMatrix();
+    return m;
+#endif
+}
+
 float GetMeterScale()
 {
     int type = -1;

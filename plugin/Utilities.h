@@ -15,6 +15,9 @@ std::string WideToNarrow(const wchar_t* text);
 // the matrix's axes and translation, the last column is 0, 0, 0, 1.
 std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m);
 
+// The identity matrix, made in the form of the SDK release built against.
+Matrix3 IdentityMatrix3();
+
 // Host units per metre for the unit type of the host's system unit setting
 // (its scale factor is not applied); 1 for an unknown type.
 float GetMeterScale();

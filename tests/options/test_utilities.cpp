@@ -59,12 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, WideToNarrowCases, ::testing::ValuesIn(kNarrowCa
 TEST(Matrix3ToRowMajor, RowsAxesThenTranslationWithTheLastColumnZeroZeroZeroOne)
 {
     using M = std::array<double, 16>;
-#if MAX_RELEASE >= 24000
-    const Matrix3 identity;
-#else
-    Matrix3 identity;
-    identity.IdentityMatrix();
-#endif
+    const Matrix3 identity = IdentityMatrix3();
     EXPECT_EQ(Matrix3ToRowMajor(identity), (M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
 
     Matrix3 moved = identity;
