@@ -1,0 +1,113 @@
+// The live outputs of the export driver, against the Tessaro stand-ins: the
+// failure message when no renderer can be reached, and "Render" and
+// "Update" reaching a running stand-in renderer.
+#include <windows.h>
+
+#include <string>
+
+#include "ExportTestSupport.h"
+#include "MessageBoxWatcher.h"
+#include "live_fixtures.h"
+#include "tessarolive_loader.h"
+
+namespace plugintest {
+namespace {
+
+using namespace livetest;
+
+// No installation at all: the live library is not even looked for. Each
+// "Render" shows the message once and tries again from the start; nothing
+// of the pass runs.
+TEST_F(ExportTest, FailedLiveConnectionShowsTheMessageOnce)
+{
+    options->hairAndFur = true;
+    AddGeometry(L"Box001");
+    RegistrySandbox registry;
+    MessageBoxWatcher boxes;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        auto exporter = MakeExporter();
+        bool result = true;
+        EXPECT_NO_THROW(result = exporter->Export("", false, false, false));
+        EXPECT_FALSE(result);
+        EXPECT_EQ(exporter->sceneApi, nullptr);
+        ASSERT_EQ(boxes.shown.size(), size_t(attempt));
+        const ShownMessageBox& box = boxes.shown.back();
+        EXPECT_EQ(box.text, L"Could not connect to a existing Tessaro instance or launch a new.");
+        EXPECT_EQ(box.caption, L"Error");
+        EXPECT_EQ(box.owner, GetCOREInterface()->GetMAXHWnd());
+        EXPECT_EQ(box.buttons, 1);
+        EXPECT_TRUE(box.icon);
+    }
+    EXPECT_TRUE(KovStandin_Calls(L"ExecuteMAXScriptScript").empty());
+    EXPECT_TRUE(KovStandin_Calls(L"ProgressUpdate").empty());
+}
+
+class LiveExportTest : public ExportTest {
+protected:
+    LiveExportTest()
+    {
+        registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), testLogFolder(L"export"));
+        registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"BinFolder", standinFolder());
+    }
+    ~LiveExportTest() override
+    {
+        stopAllRenderers(scratch.path());
+        unload_tessaro_live();
+    }
+
+    // What the n-th connection on the port delivered, once it has ended.
+    std::string Received(int port, int n)
+    {
+        const std::wstring file =
+            scratch.file(L"received-" + std::to_wstring(port) + L"-" + std::to_wstring(n) + L".zev");
+        return waitForFile(file, 10000) ? readFile(file) : std::string("nothing received");
+    }
+
+    RegistrySandbox registry;
+    ScratchFolder scratch;
+    ScopedEnvironment folder{L"KOV_STANDIN_DIR", scratch.path()};
+};
+
+// "Render" with layers: the file export's text without the header, the
+// root group's flags 33793; "Update": flags 32768 and the camera left alone.
+TEST_F(LiveExportTest, RenderAndUpdateReachTheRenderer)
+{
+    const int port = freePort();
+    StandinRenderer renderer(scratch.path(), L"--port " + std::to_wstring(port));
+    ASSERT_TRUE(renderer.ready());
+    INode* box = AddGeometry(L"Box001");
+    KovStandin_SetNodeTM(box, 0, Translation(10, 0, 0));
+
+    options->layers = true;
+    MessageBoxWatcher boxes;
+    EXPECT_TRUE(MakeExporter()->Export("", false, false, false));
+    EXPECT_BYTES(std::string("#print \"Tessaro SceneApi oo 10.2.101  (built Wed Apr 21 06:34:08 2021)\"\n"
+                             "version 9\n"
+                             "\n") +
+                     Module(true, true) +
+                     "\n"
+                     "group \"object\" {\n"
+                     "flags 33793\n"
+                     "\n"
+                     "group \"0\" {\n"
+                     "flags 1\n"
+                     "\n"
+                     "group \"Box001\" {\n"
+                     "flags 1\n"
+                     "#print \"mesh Box001\"\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
+                     "}\n"
+                     "}\n"
+                     "}\n",
+                 Received(port, 1));
+
+    options->layers = false;
+    EXPECT_TRUE(MakeExporter()->Export("", true, false, false));
+    const std::string update = Received(port, 2);
+    EXPECT_NE(update.find(Module(false, true) + "\ngroup \"object\" {\nflags 32768\n"), std::string::npos)
+        << kovtest::escaped(update);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace plugintest
