@@ -264,6 +264,23 @@ TEST(TextWriterShaders, AnonymousNestedWithPushAndPop) {
   EXPECT_TRUE(SameBytes("surface \"kov_mix\" {\n\"a\" ! \"kov_diffuse\" {\n\"diffuse\" 1 1 1,\n},\n}\n", out.bytes()));
 }
 
+TEST(TextWriterShaders, AnonymousShaderStartsAtLevelZeroAndGivesTheLevelBack) {
+  // Only visible with indentation on: the block's lines are indented from
+  // level 0, and the group's level is back after the shader ends.
+  Captured out;
+  out->setFlags(0);
+  out->beginGroup("g", true);
+  out->beginShader(nullptr, "t");
+  K(out.api());
+  out->endShader();
+  K(out.api());
+  out->endGroup();
+  EXPECT_TRUE(SameBytes("\ngroup \"g\" {\n k 1\n}\n", out.bytes()));
+  ShaderBlock* block = out->currentShader();
+  ASSERT_NE(block, nullptr);
+  EXPECT_TRUE(SameBytes("\"t\" {\n \"k\" 1,\n}", std::string(block->data, static_cast<std::size_t>(block->length))));
+}
+
 TEST(TextWriterShaders, DefinitionInsideAnAnonymousShaderGoesToTheStream) {
   Captured out;
   out->beginShader(nullptr, "kov_outer");
