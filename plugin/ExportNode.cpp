@@ -11,17 +11,6 @@
 
 namespace {
 
-Matrix3 Identity()
-{
-#if MAX_RELEASE >= 24000
-    return Matrix3();
-#else
-    Matrix3 m;
-    m.IdentityMatrix();
-    return m;
-#endif
-}
-
 // Whether validity, the interval over which a transform holds, spans the
 // whole animation range.
 bool CoversRange(const Interval& validity, TimeValue start, TimeValue end)
@@ -62,7 +51,7 @@ bool SceneExporter::ExportNode(INode* node, bool childExported)
     Interval validity(TIME_NegInfinity, TIME_PosInfinity);
     const Matrix3 nodeTM = node->GetNodeTM(currentTime, &validity);
     INode* parent = node->GetParentNode();
-    const Matrix3 parentTM = parent ? parent->GetNodeTM(currentTime) : Identity();
+    const Matrix3 parentTM = parent ? parent->GetNodeTM(currentTime) : IdentityMatrix3();
     const Matrix3 local = nodeTM * Inverse(parentTM);
     sceneApi->transform(Matrix3ToRowMajor(local).data());
 
@@ -96,7 +85,7 @@ void SceneExporter::ExportTransformAnimation(INode* node, const Matrix3& written
 
     INode* parent = parentRelative ? node->GetParentNode() : nullptr;
     const Matrix3 writtenInverse = Inverse(written);
-    const Matrix3 identity = Identity();
+    const Matrix3 identity = IdentityMatrix3();
     const std::array<double, 16> identityValues = Matrix3ToRowMajor(identity);
     const double threshold = double(1e-5f);
 
