@@ -16,6 +16,8 @@
 #include "object.h"
 #include "plugapi.h"
 
+extern "C" {
+
 // Deletes every node, object and layer and makes the start scene.
 KOV_MAXSDK_API void KovStandin_ClearScene();
 // What Interface::GetRootNode returns.
@@ -45,3 +47,5 @@ KOV_MAXSDK_API int KovStandin_AddLayer(const wchar_t* name);
 KOV_MAXSDK_API void KovStandin_SetLayerHidden(int layer, bool hidden);
 // Moves the node to the end of the layer's node list.
 KOV_MAXSDK_API void KovStandin_SetNodeLayer(INode* node, int layer);
+
+}  // extern "C"
