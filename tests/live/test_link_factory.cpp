@@ -62,6 +62,13 @@ class LinkFactoryTest : public ::testing::Test {
     }
     return count;
   }
+  // The launches, once the first launched renderer announced its start
+  // (bounded wait: the launch does not wait for it).
+  int launchesOnceStarted() {
+    DWORD wait = GetTickCount();
+    while (launches() == 0 && GetTickCount() - wait < 10000) Sleep(50);
+    return launches();
+  }
   void setRegistryPorts(DWORD port, bool withMax) {
     registry.setDword(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"FarlinkPort", port);
     if (withMax) registry.setDword(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"FarlinkMaxPort", 65535);
@@ -203,8 +210,41 @@ TEST_F(LinkFactoryTest, WithoutQueryInterfaceTheRegistryPortFollowsTheLaunchAtOn
                          " 1 failed\nconnect 127.0.0.1 " + port + " 1 failed\nconnect 127.0.0.1 " +
                          port + " 5 failed\ndisconnect\nunload\n");
   // The launched renderer was started (without options it ends at once).
-  DWORD wait = GetTickCount();
-  while (launches() == 0 && GetTickCount() - wait < 10000) Sleep(50);
+  EXPECT_EQ(launchesOnceStarted(), 1);
+}
+
+TEST_F(LinkFactoryTest, RegistryPortWithoutMaxPortIsNotRetriedAfterTheLaunch) {
+  std::vector<int> p = freePorts(1);  // nothing listens there
+  setRegistryPorts(static_cast<DWORD>(p[0]), false);
+  ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
+  {
+    kov::LightLinkFactory factory;
+    EXPECT_EQ(errorOf(factory), kConnectFailed);
+  }
+  EXPECT_EQ(calls(), "initialize\nid 4294967295\nconnect 127.0.0.1 " + text(p[0]) +
+                         " 1 failed\ndisconnect\nunload\n");
+  EXPECT_EQ(launchesOnceStarted(), 1);
+}
+
+TEST_F(LinkFactoryTest, NoNewRendererWithinTwentyPollsFallsBackToTheRegistryPort) {
+  std::vector<int> p = freePorts(1);  // nothing listens there
+  setRegistryPorts(static_cast<DWORD>(p[0]), true);
+  // The launched renderer is started without options and ends at once.
+  DWORD begin = GetTickCount();
+  {
+    kov::LightLinkFactory factory;
+    EXPECT_EQ(errorOf(factory), kConnectFailed);
+  }
+  DWORD elapsed = GetTickCount() - begin;
+  EXPECT_GE(elapsed, 19500u);
+  EXPECT_LT(elapsed, 30000u);
+  std::string polls;
+  for (int i = 0; i < 20; ++i) polls += "instanceList\n";
+  const std::string port = text(p[0]);
+  EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + port +
+                         " 1 failed\n" + polls + "connect 127.0.0.1 " + port +
+                         " 1 failed\nconnect 127.0.0.1 " + port +
+                         " 5 failed\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
   EXPECT_EQ(launches(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "RendererRegistry.h"
 #include "live_fixtures.h"
 #include "tessarolive_loader.h"
+#include "../sceneapi/vtable_probe.h"
 
 using namespace livetest;
 
@@ -42,6 +43,19 @@ class LoaderTest : public ::testing::Test {
   ScopedEnvironment notesFolder{L"KOV_STANDIN_DIR", notes.path()};
   std::wstring previousFolder;
 };
+
+// The live library is built against these tables: each operation must stay
+// in its slot. LiveRoot's virtual destructor is slot 0 and takes two entries
+// of the table, so slot k >= 1 sits in entry k + 1.
+TEST(LiveLibraryTables, EveryOperationSitsInItsSlot) {
+  using kovtest::VtableEntry;
+  EXPECT_EQ(VtableEntry(&LiveRoot::linkedApi), 2);
+  EXPECT_EQ(VtableEntry(&LiveRoot::queryApi), 3);
+  EXPECT_EQ(VtableEntry(&InstanceQuery::instanceList), 0);
+  EXPECT_EQ(VtableEntry(&InstanceQuery::reserved1), 1);
+  EXPECT_EQ(VtableEntry(&InstanceQuery::afterConnectCheck), 2);
+  EXPECT_EQ(VtableEntry(&InstanceQuery::afterConnect), 3);
+}
 
 TEST_F(LoaderTest, TriesThe32NameFirstThenThe64Name) {
   setBinFolder(bin.path());

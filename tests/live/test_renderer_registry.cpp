@@ -117,6 +117,49 @@ TEST_F(RegistryTest, LongPathsReadBackAsValidated) {
   EXPECT_EQ(RendererRegistry::binName(5, 20), exe);
 }
 
+// Each value fits its buffer with its zero unit (a text of n units takes
+// 2n + 2 bytes); one unit more and the read fails.
+TEST_F(RegistryTest, ValuesReadUpToTheirBufferSizes) {
+  install(HKEY_LOCAL_MACHINE, 9);
+  install(HKEY_LOCAL_MACHINE, 10);
+
+  // "TessaroActivePath": 2048 bytes. Read, it names version 9; unreadable,
+  // the scan takes version 10.
+  const std::wstring tail = L"\\Tessaro 9";
+  auto activePath = [&](std::size_t units) {
+    return L"C:\\" + std::wstring(units - 3 - tail.size(), L'x') + tail;
+  };
+  registry.setText(HKEY_LOCAL_MACHINE, L"", L"TessaroActivePath", activePath(1023));
+  EXPECT_EQ(chosen(5, 20), L"machine 9 @9");
+  registry.setText(HKEY_LOCAL_MACHINE, L"", L"TessaroActivePath", activePath(1024));
+  EXPECT_EQ(chosen(5, 20), L"machine 10 @10");
+
+  // "BinFolder": 520 bytes.
+  const std::wstring fits(259, L'b');
+  registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", fits);
+  EXPECT_EQ(RendererRegistry::binFolder(5, 20), fits);
+  registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", fits + L"b");
+  EXPECT_EQ(RendererRegistry::binFolder(5, 20), L"");
+
+  // A text ends at its first zero unit, or with the data when it has none.
+  registry.setBinary(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", REG_SZ, {'a', 0, 'b', 0});
+  EXPECT_EQ(RendererRegistry::binFolder(5, 20), L"ab");
+  registry.setBinary(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", REG_SZ,
+                     {'a', 0, 0, 0, 'b', 0, 0, 0});
+  EXPECT_EQ(RendererRegistry::binFolder(5, 20), L"a");
+
+  // "FarlinkPort" as text: 512 bytes.
+  int port = -7, maxPort = -7;
+  registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"FarlinkPort",
+                   std::wstring(251, L'0') + L"4000");
+  EXPECT_EQ(RendererRegistry::farlinkPorts(5, 20, port, maxPort), -1);
+  EXPECT_EQ(port, 4000);
+  registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"FarlinkPort",
+                   std::wstring(252, L'0') + L"4001");
+  EXPECT_EQ(RendererRegistry::farlinkPorts(5, 20, port, maxPort), -2);
+  EXPECT_EQ(port, 4000);
+}
+
 TEST(VersionFromPath, Table) {
   struct Case {
     const wchar_t* path;
