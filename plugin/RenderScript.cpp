@@ -1,6 +1,7 @@
 #include "RenderScript.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 
@@ -74,8 +75,14 @@ void WriteRenderScript(std::string base, int frames)
     }
     const std::string path = PythonStringLiteral(slashPath);
 
-    // Text mode: the system's line ends (CR LF on Windows).
-    std::ofstream script(std::filesystem::u8path(base + ".py"), std::ios::out | std::ios::trunc);
+    // Text mode: the system's line ends (CR LF on Windows). A base that is
+    // no UTF-8 names no file: that, too, is a script that cannot be opened.
+    std::ofstream script;
+    try {
+        script.open(std::filesystem::u8path(base + ".py"), std::ios::out | std::ios::trunc);
+    } catch (const std::exception&) {
+        return;
+    }
     if (!script.is_open()) return;
 
     script << "# -*- coding: utf-8 -*-\n"

@@ -347,7 +347,11 @@ TEST_F(ExportTest, PerFrameExportOfThreeFrames)
               (std::vector<std::wstring>{L"SetTime(0, 1)", L"SetTime(160, 1)", L"SetTime(320, 1)",
                                          L"SetTime(480, 1)"}));
     EXPECT_EQ(GetCOREInterface()->GetTime(), 480);
-    EXPECT_EQ(KovStandin_Calls(L"ExecuteMAXScriptScript").size(), 8u);
+    // Conversion and delete text around each of the four frame files.
+    const std::vector<std::wstring> scripts = KovStandin_Calls(L"ExecuteMAXScriptScript");
+    ASSERT_EQ(scripts.size(), 8u);
+    for (size_t i = 0; i < scripts.size(); ++i)
+        EXPECT_EQ(scripts[i], ScriptCall(i % 2 ? DeleteHairAndFurSplinesScript : HairAndFurToSplinesScript)) << i;
     EXPECT_TRUE(options->transformAnimations);
     EXPECT_TRUE(options->cameraAnimations);
 }

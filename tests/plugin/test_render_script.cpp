@@ -194,10 +194,12 @@ TEST(PythonStringLiteral, EscapesWhatWouldEndOrBendTheLiteral)
         EXPECT_BYTES(c.literal, PythonStringLiteral(c.text)) << kovtest::escaped(c.text);
 }
 
-// A script that cannot be created is skipped without a word.
+// A script that cannot be created (no folder, a name that is no UTF-8) is
+// skipped without a word.
 TEST_F(RenderScript, UnopenableFileWritesNothing)
 {
     EXPECT_NO_THROW(WriteRenderScript("render_script\\no such folder\\shot", 3));
+    EXPECT_NO_THROW(WriteRenderScript("render_script\\bad \xff\xfe", 3));
     EXPECT_EQ(GetFileAttributesW(L"render_script\\no such folder\\shot.py"), INVALID_FILE_ATTRIBUTES);
 }
 
