@@ -41,6 +41,9 @@ private:
 // The handle of an animatable, as the scene event manager reports it.
 typedef ULONG_PTR AnimHandle;
 
+class ICustAttribContainer;
+class IParamBlock2;
+
 class CoreExport Animatable {
 public:
     Animatable();
@@ -53,6 +56,16 @@ public:
     static Animatable* GetAnimByHandle(AnimHandle handle);
     // The handle of an animatable; 0 for null.
     static AnimHandle GetHandleByAnim(Animatable* anim);
+
+    // Frees the animatable (ReferenceMaker::DeleteMe ends here); the stand-in
+    // deletes it, objects owned by the stand-in scene stay.
+    virtual void DeleteThis();
+    // The custom attributes attached to this animatable; null when it has
+    // none (kov_standin_shape.h attaches them).
+    ICustAttribContainer* GetCustAttribContainer();
+    // Parameter blocks by index; none unless a class overrides these.
+    virtual int NumParamBlocks() { return 0; }
+    virtual IParamBlock2* GetParamBlock(int) { return nullptr; }
 
     Animatable(const Animatable&) = delete;
     Animatable& operator=(const Animatable&) = delete;

@@ -23,8 +23,15 @@
 #define APP_PLUGCFG_DIR 9
 
 class IActionManager;
+class ViewExp;
 class IMenuManager;
 class INode;
+
+// A viewport of the host, as bounding-box queries take it.
+class ViewExp {
+protected:
+    ~ViewExp() {}
+};
 
 // The file types of a file dialog: pairs of a description and a pattern,
 // appended in order ("Scene files(*.scn)", "*.scn", ...).
@@ -65,6 +72,9 @@ public:
     // The managers of actions and of menus.
     virtual IActionManager* GetActionManager() = 0;
     virtual IMenuManager* GetMenuManager() = 0;
+
+    // The viewport of a window; for a null window the active viewport.
+    virtual ViewExp& GetViewExp(HWND hwnd) = 0;
 
 protected:
     ~Interface() {}

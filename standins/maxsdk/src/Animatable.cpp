@@ -3,7 +3,9 @@
 #include <map>
 #include <mutex>
 
+#include "StandinHost.h"
 #include "animtbl.h"
+#include "ref.h"
 
 namespace {
 
@@ -58,4 +60,12 @@ AnimHandle Animatable::GetHandleByAnim(Animatable* anim)
     std::lock_guard<std::mutex> guard(h.lock);
     auto it = h.byAnim.find(anim);
     return it == h.byAnim.end() ? 0 : it->second;
+}
+
+void Animatable::DeleteThis() { delete this; }
+
+void ReferenceMaker::DeleteMe()
+{
+    kovstandin::Record(L"DeleteMe(" + kovstandin::Num(static_cast<long long>(GetHandleByAnim(this))) + L")");
+    DeleteThis();
 }

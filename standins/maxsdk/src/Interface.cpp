@@ -123,6 +123,14 @@ public:
     IActionManager* GetActionManager() override { return ActionManager(); }
     IMenuManager* GetMenuManager() override { return MenuManager(); }
 
+    ViewExp& GetViewExp(HWND) override
+    {
+        // One viewport for every window: the stand-in draws nothing.
+        struct Viewport final : ViewExp {};
+        static Viewport viewport;
+        return viewport;
+    }
+
     bool DoMaxSaveAsDialog(HWND parentWnd, const MSTR& title, MSTR& fileName, MSTR& initialDir,
                            FilterList& extensionList) override
     {

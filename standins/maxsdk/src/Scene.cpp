@@ -36,6 +36,8 @@ public:
     Class_ID ClassID() override { return classId; }
     Interval ObjectValidity(TimeValue) override { return validity; }
     int IsDeformable() override { return deformable ? 1 : 0; }
+    // Owned by the scene: DeleteMe records the call and leaves it alone.
+    void DeleteThis() override {}
 
     SClass_ID superClass;
     Class_ID classId;
