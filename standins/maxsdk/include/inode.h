@@ -30,6 +30,9 @@ public:
     // The node's world transform at t; valid, when given, is narrowed to the
     // times around t over which it stays the same.
     virtual Matrix3 GetNodeTM(TimeValue t, Interval* valid = NULL) = 0;
+    // The transform from the space of the evaluated object into world space
+    // at t (the node's transform with the object offset).
+    virtual Matrix3 GetObjTMAfterWSM(TimeValue t, Interval* valid = NULL) = 0;
 
 protected:
     ~INode() override {}

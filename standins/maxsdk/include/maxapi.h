@@ -23,7 +23,6 @@
 #define APP_PLUGCFG_DIR 9
 
 class IActionManager;
-class ViewExp;
 class IMenuManager;
 class INode;
 

@@ -9,13 +9,9 @@
 #include <windows.h>
 
 #include "box3.h"
-#include "box3.h"
 #include "interval.h"
 #include "maxtypes.h"
 #include "ref.h"
-
-class INode;
-class ViewExp;
 
 class BezierShape;
 class INode;

@@ -12,6 +12,7 @@
 #include "StandinHost.h"
 #include "ilayerproperties.h"
 #include "inode.h"
+#include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
 #include "object.h"
 
@@ -85,6 +86,10 @@ public:
         }
         return at->second;
     }
+    Matrix3 GetObjTMAfterWSM(TimeValue t, Interval* valid) override
+    {
+        return objectOffset * GetNodeTM(t, valid);
+    }
 
     std::wstring name;
     StandinNode* parent;
@@ -93,6 +98,7 @@ public:
     StandinLayer* layer = nullptr;
     Object* object = nullptr;
     std::map<TimeValue, Matrix3> keys;
+    Matrix3 objectOffset = IdentityTM();
     ObjectState state;
 };
 
@@ -190,6 +196,11 @@ void KovStandin_SetHidden(INode* node, bool hidden) { static_cast<StandinNode*>(
 void KovStandin_SetNodeTM(INode* node, TimeValue t, const Matrix3& tm)
 {
     static_cast<StandinNode*>(node)->keys[t] = tm;
+}
+
+void KovStandin_SetObjectOffset(INode* node, const Matrix3& offset)
+{
+    static_cast<StandinNode*>(node)->objectOffset = offset;
 }
 
 void KovStandin_SetNodeObject(INode* node, Object* obj) { static_cast<StandinNode*>(node)->object = obj; }
