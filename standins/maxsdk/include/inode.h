@@ -12,6 +12,8 @@
 #include "ref.h"
 #include "strbasic.h"
 
+class Mtl;
+
 class INode : public ReferenceTarget {
 public:
     // Never null.
@@ -33,6 +35,11 @@ public:
     // The transform from the space of the evaluated object into world space
     // at t (the node's transform with the object offset).
     virtual Matrix3 GetObjTMAfterWSM(TimeValue t, Interval* valid = NULL) = 0;
+
+    // The material assigned to the node; null for none.
+    virtual Mtl* GetMtl() = 0;
+    // The wire colour: red in the lowest byte, then green, then blue.
+    virtual DWORD GetWireColor() = 0;
 
 protected:
     ~INode() override {}

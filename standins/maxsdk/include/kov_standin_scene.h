@@ -35,6 +35,11 @@ KOV_MAXSDK_API void KovStandin_SetHidden(INode* node, bool hidden);
 KOV_MAXSDK_API void KovStandin_SetNodeTM(INode* node, TimeValue t, const Matrix3& tm);
 // The object that the node's world-state evaluation gives (null for none).
 KOV_MAXSDK_API void KovStandin_SetNodeObject(INode* node, Object* obj);
+// The node's material (null for none; materials come from
+// kov_standin_material.h) and its wire colour (0x00BBGGRR); a new node has
+// neither material nor colour (0).
+KOV_MAXSDK_API void KovStandin_SetNodeMaterial(INode* node, Mtl* mtl);
+KOV_MAXSDK_API void KovStandin_SetWireColor(INode* node, DWORD color);
 
 // A new object, owned by the scene: valid forever, not deformable.
 KOV_MAXSDK_API Object* KovStandin_AddObject(SClass_ID superClass, Class_ID classId = Class_ID(0, 0));

@@ -12,9 +12,7 @@ class Bitmap;
 
 class StdMat : public Mtl {
 public:
-    using Mtl::GetDiffuse;
-    using Mtl::GetSpecular;
-
+    // At time t; these hide the display queries of Mtl, as in the host.
     virtual Color GetDiffuse(TimeValue t) = 0;
     virtual Color GetSpecular(TimeValue t) = 0;
     // The specular level.

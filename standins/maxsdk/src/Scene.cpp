@@ -86,10 +86,14 @@ public:
         }
         return at->second;
     }
+
     Matrix3 GetObjTMAfterWSM(TimeValue t, Interval* valid) override
     {
         return objectOffset * GetNodeTM(t, valid);
     }
+
+    Mtl* GetMtl() override { return material; }
+    DWORD GetWireColor() override { return wireColor; }
 
     std::wstring name;
     StandinNode* parent;
@@ -97,6 +101,8 @@ public:
     bool hidden = false;
     StandinLayer* layer = nullptr;
     Object* object = nullptr;
+    Mtl* material = nullptr;
+    DWORD wireColor = 0;
     std::map<TimeValue, Matrix3> keys;
     Matrix3 objectOffset = IdentityTM();
     ObjectState state;
@@ -204,6 +210,8 @@ void KovStandin_SetObjectOffset(INode* node, const Matrix3& offset)
 }
 
 void KovStandin_SetNodeObject(INode* node, Object* obj) { static_cast<StandinNode*>(node)->object = obj; }
+void KovStandin_SetNodeMaterial(INode* node, Mtl* mtl) { static_cast<StandinNode*>(node)->material = mtl; }
+void KovStandin_SetWireColor(INode* node, DWORD color) { static_cast<StandinNode*>(node)->wireColor = color; }
 
 Object* KovStandin_AddObject(SClass_ID superClass, Class_ID classId)
 {
