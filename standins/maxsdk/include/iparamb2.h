@@ -6,6 +6,8 @@
 #pragma once
 
 #include "color.h"
+#include "interval.h"
+#include "point3.h"
 #include "maxtypes.h"
 #include "maxversion.h"
 #include "ref.h"
@@ -54,6 +56,11 @@ public:
     virtual int GetInt(ParamID id, TimeValue t = 0, int tabIndex = 0) = 0;
     virtual float GetFloat(ParamID id, TimeValue t = 0, int tabIndex = 0) = 0;
     virtual Texmap* GetTexmap(ParamID id, TimeValue t = 0, int tabIndex = 0) = 0;
+    // A value at time t, narrowing ivalid; FALSE (v left alone) when the
+    // block has no such parameter or it is of another type. Stand-in
+    // default: nothing can be read.
+    virtual BOOL GetValue(ParamID, TimeValue, float&, Interval&, int = 0) { return FALSE; }
+    virtual BOOL GetValue(ParamID, TimeValue, Point3&, Interval&, int = 0) { return FALSE; }
 
 protected:
     virtual ~IParamBlock2() {}
