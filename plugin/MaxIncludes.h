@@ -22,3 +22,9 @@
 #include <imenuman.h>
 #include <imenus.h>
 #include <notify.h>
+#include <ICustAttribContainer.h>
+#include <custattrib.h>
+#include <gencam.h>
+#include <shape.h>
+#include <spline3d.h>
+#include <splshape.h>

@@ -5,9 +5,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "MaxIncludes.h"
+
+class Mesh;
+class NodeMaterials;
+class TriObject;
+class VertexNormal;
+
+namespace kov {
+class TriangleObject;
+}
 
 // Runs its action when the scope ends, whichever way it is left. The mesh
 // conversions use it to delete the temporary triangle-mesh object.
@@ -73,3 +85,25 @@ public:
     std::uint32_t count;
     SplitVertex** buckets;
 };
+
+// The steps that the mesh export and the deformable export share.
+
+// Objects that are never exported as meshes: the host's bone object while
+// bones are off, and the class that is always left out.
+bool IsSkippedMeshClass(Object* obj, bool bones);
+
+// The object as a triangle-mesh object at t; null when it cannot convert or
+// the conversion gives nothing. temporary tells whether the result is a new
+// object that the caller must delete (see DeleteTriObjectGuard).
+TriObject* ConvertToTriObject(Object* obj, TimeValue t, bool& temporary);
+
+// The action of the guard that deletes a temporary triangle-mesh object.
+std::function<void()> DeleteTriObjectAction(bool temporary, TriObject* tri);
+
+// The triangle object of one material entry, named `name`, its vertices
+// taken into the node's space by M: false when no slot of the table maps to
+// the entry; else true, with `part` null when the entry has no face. The
+// split table keeps its records; the caller clears it.
+bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
+                   SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
+                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "MaxIncludes.h"
 #include "Options.h"
@@ -18,6 +19,10 @@ class kovSceneapi_oo;
 }
 
 class LightConverter;
+class Mesh;
+class NodeMaterials;
+class SplitVertexTable;
+class VertexNormal;
 
 // The export path as the scene library takes it (UTF-8), from the host's
 // wide path; what the action handler hands to SceneExporter::Export.
@@ -66,8 +71,15 @@ public:
     virtual bool ExportDeformable(INode* node);
     virtual bool ExportLight(INode* node);
     virtual bool ExportShape(INode* node);
+    // One material part of the node's mesh: false when no material slot
+    // maps to the entry; leaves the split table empty.
+    bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable,
+                        std::uint32_t entryIndex, const std::vector<VertexNormal>& normals,
+                        const NodeMaterials& nodeMaterials);
     // Every camera under node.
     virtual void ExportCameras(INode* node);
+    // One camera node, written through sceneApi.
+    void ExportCamera(INode* node);
 
     Interface* ip;                                // borrowed
     INode* rootNode;                              // borrowed

@@ -40,6 +40,16 @@ Matrix3 IdentityMatrix3()
 #endif
 }
 
+float AnimationDuration(TimeValue start, TimeValue end, int ticksPerFrame)
+{
+    return (float(end - start) / float(ticksPerFrame) + 1.0f) * 33.0f * 0.001f;
+}
+
+std::int32_t AnimationKeyTime(TimeValue t, TimeValue start, int ticksPerFrame)
+{
+    return (t - start) / ticksPerFrame * 33;
+}
+
 float GetMeterScale()
 {
     int type = -1;

@@ -1,0 +1,59 @@
+// Per-vertex normals of a host mesh, computed once per mesh and read by
+// every material part: for each vertex one accumulated normal per group of
+// faces that share a smoothing group there, and the normals given for
+// single face corners.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "MaxIncludes.h"
+
+class Mesh;
+
+// The normals of one mesh vertex: a chain of records, one per group of
+// smoothing groups. The head also holds the per-face normals of the vertex.
+class VertexNormal {
+public:
+    VertexNormal();
+    ~VertexNormal();
+    VertexNormal(const VertexNormal&) = delete;
+    VertexNormal& operator=(const VertexNormal&) = delete;
+
+    // Adds n for a face with these smoothing bits: to the first record that
+    // shares a bit, or to the head while nothing was added, else to a new
+    // record at the end.
+    void AddNormal(const Point3& n, std::uint32_t bits);
+    // The normal of the first record that shares a bit; else of the last.
+    Point3 GetNormal(std::uint32_t bits) const;
+    // Merges into each record the later ones that share its bits, then makes
+    // every normal a unit vector. Once, after every normal was added.
+    void Normalize();
+    // The normal of one face at this vertex, used as it is given.
+    void SetSpecifiedNormal(const Point3& n, std::int32_t face);
+    // The face's own normal when it has one, else GetNormal(bits).
+    Point3 GetNormalForFace(std::int32_t face, std::uint32_t bits) const;
+
+    Point3 normal;
+    std::uint32_t smoothing;
+    std::unique_ptr<VertexNormal> next;
+    std::uint32_t initialised;
+    std::map<std::int32_t, Point3> specified;  // on the head only
+};
+
+// One head per mesh vertex, normalised. Explicit specified normals are taken
+// as they stand; a face without smoothing groups is flat and keeps its own
+// unit normal at each of its corners; the other corners add the face normal
+// weighted by CornerAngle. Faces that name a vertex outside the mesh are
+// left out.
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh);
+
+// The weight of face at one corner: the angle between the directions of the
+// edge entering the corner and the edge leaving it; 0 when either has no
+// length.
+float CornerAngle(const Mesh& mesh, std::int32_t face, int corner);
+
+// Whether the face's three vertex indices lie inside the mesh.
+bool FaceInMesh(const Mesh& mesh, std::int32_t face);
