@@ -19,6 +19,12 @@ std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m);
 // The identity matrix, made in the form of the SDK release built against.
 Matrix3 IdentityMatrix3();
 
+// The length in seconds of an animation sampled at every frame from start to
+// end: a frame lasts 33 milliseconds in the scene, whatever the host's rate.
+float AnimationDuration(TimeValue start, TimeValue end, int ticksPerFrame);
+// The key time in milliseconds of the frame at t.
+std::int32_t AnimationKeyTime(TimeValue t, TimeValue start, int ticksPerFrame);
+
 // Host units per metre for the unit type of the host's system unit setting
 // (its scale factor is not applied); 1 for an unknown type.
 float GetMeterScale();
