@@ -7,12 +7,6 @@ bool SceneExporter::ExportMesh(INode*) { return false; }
 
 bool SceneExporter::ExportDeformable(INode*) { return false; }
 
-bool SceneExporter::ExportLight(INode*) { return false; }
-
 bool SceneExporter::ExportShape(INode*) { return false; }
 
 void SceneExporter::ExportCameras(INode*) {}
-
-// The light conversion context of each output comes with the light
-// conversion; until then an exporter holds none.
-void SceneExporter::NewLightConverter() { lightConverter.reset(); }

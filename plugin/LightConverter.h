@@ -20,6 +20,7 @@ namespace kov {
 class kovSceneapi_oo;
 }
 
+class LightObject;
 class LightscapeLight;
 
 class LightConverter {
@@ -57,7 +58,7 @@ public:
 
 private:
     // The sky light's bitmap path into environmentMap, when it has one.
-    void RecordEnvironmentMap(Object* light, TimeValue time);
+    void RecordEnvironmentMap(LightObject* light, TimeValue time);
 };
 
 // The light's photometric intensity at t.

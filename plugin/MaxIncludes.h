@@ -28,3 +28,12 @@
 #include <shape.h>
 #include <spline3d.h>
 #include <splshape.h>
+#include <Path.h>
+#include <bitmap.h>
+#include <imtl.h>
+#include <mesh.h>
+#include <iparamb2.h>
+#include <stdmat.h>
+#include <genlight.h>
+#include <lslights.h>
+#include <AssetManagement/iassetmanager.h>

@@ -15,6 +15,9 @@
 
 class Texmap;
 
+// Super class id of parameter blocks.
+#define PARAMETER_BLOCK2_CLASS_ID 0x00000082
+
 typedef short ParamID;
 typedef short BlockID;
 
@@ -61,6 +64,8 @@ public:
     // default: nothing can be read.
     virtual BOOL GetValue(ParamID, TimeValue, float&, Interval&, int = 0) { return FALSE; }
     virtual BOOL GetValue(ParamID, TimeValue, Point3&, Interval&, int = 0) { return FALSE; }
+    // A text parameter; null for none. Stand-in default: none.
+    virtual const MCHAR* GetStr(ParamID, TimeValue = 0, int = 0) { return nullptr; }
 
 protected:
     virtual ~IParamBlock2() {}

@@ -50,6 +50,9 @@ public:
     bool operator==(const WStr& other) const;
     bool operator!=(const WStr& other) const;
     bool operator<(const WStr& other) const;
+    // Whether the string ends with text; caseSensitive false compares
+    // without regard to case.
+    bool EndsWith(const WStr& text, bool caseSensitive = true) const;
 
 private:
     wchar_t* buf;

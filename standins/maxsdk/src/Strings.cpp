@@ -108,3 +108,12 @@ WStr& WStr::operator+=(const WStr& other)
 bool WStr::operator==(const WStr& other) const { return std::wcscmp(data(), other.data()) == 0; }
 bool WStr::operator!=(const WStr& other) const { return !(*this == other); }
 bool WStr::operator<(const WStr& other) const { return std::wcscmp(data(), other.data()) < 0; }
+
+bool WStr::EndsWith(const WStr& text, bool caseSensitive) const
+{
+    const int length = Length();
+    const int tail = text.Length();
+    if (tail > length) return false;
+    const wchar_t* end = data() + (length - tail);
+    return (caseSensitive ? std::wcscmp(end, text.data()) : _wcsicmp(end, text.data())) == 0;
+}
