@@ -6,7 +6,3 @@
 bool SceneExporter::ExportMesh(INode*) { return false; }
 
 bool SceneExporter::ExportDeformable(INode*) { return false; }
-
-bool SceneExporter::ExportShape(INode*) { return false; }
-
-void SceneExporter::ExportCameras(INode*) {}

@@ -1,0 +1,89 @@
+// Cameras: every camera object of the scene, wherever it hangs in the
+// hierarchy, as a scene camera with its field of view, its manual clipping
+// and either its transform or, when camera animation is on and the camera
+// moves, a key at every frame of the animation range.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Animation.h"
+#include "LightCamera.h"
+#include "LightConverter.h"
+#include "SceneExporter.h"
+#include "Utilities.h"
+#include "kovSceneapi_oo.h"
+
+namespace {
+
+// The environment radius of a sky image: 4 times the scene's diagonal, in
+// whole units; 0 for a scene without bounds.
+std::int32_t EnvironmentRadius(const Box3& bounds)
+{
+    if (bounds.IsEmpty()) return 0;
+    const float diagonal = (bounds.pmax - bounds.pmin).FLength();
+    const float largest = 2147483647.0f / 4.0f;
+    if (!(diagonal < largest)) return 2147483647 / 4 * 4;
+    return std::int32_t(diagonal) * 4;
+}
+
+}  // namespace
+
+void SceneExporter::ExportCameras(INode* node)
+{
+    Object* obj = node->EvalWorldState(0, TRUE).obj;
+    if (obj && obj->SuperClassID() == CAMERA_CLASS_ID) ExportCamera(node);
+    for (int i = 0; i < node->NumberOfChildren(); ++i) {
+        INode* child = node->GetChildNode(i);
+        if (child) ExportCameras(child);
+    }
+}
+
+void SceneExporter::ExportCamera(INode* node)
+{
+    Object* obj = node->EvalWorldState(startTime, TRUE).obj;
+    if (!obj || obj->SuperClassID() != CAMERA_CLASS_ID) return;
+    CameraObject* cameraObject = static_cast<CameraObject*>(obj);
+
+    CameraState state;
+    std::memset(&state, 0, sizeof state);
+    state.cbStruct = sizeof(CameraState);
+    Interval stateValid = FOREVER;
+    cameraObject->EvalCameraState(currentTime, stateValid, &state);
+
+    const std::string name = WideToNarrow(node->GetName());
+    std::shared_ptr<kov::LightCamera> camera;
+    if (lightConverter && !lightConverter->environmentMap.empty())
+        camera = std::make_shared<kov::LightViewset>(name, lightConverter->environmentMap,
+                                                     EnvironmentRadius(sceneBounds));
+    else
+        camera = std::make_shared<kov::LightCamera>(name);
+
+    Interval valid = FOREVER;
+    Matrix3 tm = node->GetNodeTM(currentTime, &valid);
+    const bool animated =
+        options->cameraAnimations && (valid.Start() > startTime || valid.End() < endTime);
+    if (!animated) {
+        tm.Orthogonalize();
+        camera->setTransform(Matrix3ToRowMajor(tm));
+    }
+
+    camera->setDirection(0.0f, 0.0f, -1.0f);
+    camera->setUp(0.0f, 1.0f, 0.0f);
+    camera->setPosition(0.0f, 0.0f, 0.0f);
+    camera->setFov(state.fov * 180.0f / 3.1415927f);
+    if (state.hither > 1.0f && state.manualClip != 0) camera->setClipping(state.hither, state.yon);
+
+    if (animated) {
+        auto animation = std::make_shared<kov::FBXAnimation>(
+            "3ds_animation", 0.0f, AnimationDuration(startTime, endTime, ticksPerFrame), true);
+        // 64 bits, so that a range ending at the last tick cannot overflow.
+        for (long long t = startTime; t <= endTime; t += ticksPerFrame) {
+            const TimeValue at = TimeValue(t);
+            animation->addKey(AnimationKeyTime(at, startTime, ticksPerFrame),
+                              Matrix3ToRowMajor(node->GetNodeTM(at)));
+        }
+        camera->setAnimation(animation);
+    }
+    camera->write(*sceneApi);
+}
