@@ -1,0 +1,393 @@
+// Light conversion: names and the running counter, photometric point and IES
+// lights, omni lights, sky light maps, the web file search, the web
+// orientation, and the export step of a light node.
+#include <windows.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "LightTestSupport.h"
+#include "SceneExporter.h"
+#include "Utilities.h"
+
+namespace lighttest {
+namespace {
+
+const char kMicroTriangle[] =
+    "geometry \"triangles\" {\n"
+    "\"vertices\" [ 0 0 0,0.001 0.001 0.001,0.002 0.002 0.002 ] ,\n"
+    "\"triangles\" [ 0,1,2 ] ,\n"
+    "}\n";
+
+// A point light object in place: the transform (if any), the micro
+// triangle, the material with its one surface shader.
+std::string PointLight(const std::string& object, const std::string& material, const std::string& shader,
+                       const std::string& transform = "")
+{
+    return "object \"" + object + "\" {\n" + transform + kMicroTriangle + "material \"" + material + "\" {\n" +
+           shader + "}\n}\n";
+}
+
+std::string PointShader(const std::string& lumen, const std::string& power, const std::string& color)
+{
+    return "surface \"kov_point_light\" {\n\"lumen\" " + lumen + ",\n\"power\" " + power + ",\n\"color\" " +
+           color + ",\n}\n";
+}
+
+// A photometric point light: power from the intensity at time 0 truncated,
+// colour from the colour temperature at the export time.
+TEST_F(LightTest, PhotometricPointLight)
+{
+    LightscapeLight* light = Photometric(532);
+    KovStandin_SetLightIntensity(light, 0, 1500.9f);
+    KovStandin_SetLightIntensity(light, 160, 99.0f);
+    KovStandin_SetLightKelvin(light, 0, 6500.0f);
+    KovStandin_SetLightKelvin(light, 160, 3000.0f);
+    INode* node = Node(L"Lamp", light);
+
+    EXPECT_SCENE(PointLight("Lamp", "Lamp0", PointShader("on", "1500", "0.947718 0.681585 0.404217")),
+                 Convert(node, 160));
+    EXPECT_EQ(KovStandin_Calls(L"Get"), (std::vector<std::wstring>{L"GetIntensity(0, 0, 0)", L"GetKelvin(160, 0, 0)"}));
+    EXPECT_EQ(KovStandin_Calls(L"EvalWorldState"), (std::vector<std::wstring>{L"EvalWorldState(\"Lamp\", 160, 1)"}));
+}
+
+// Every call takes the next number, also when it writes nothing; the object
+// keeps the node's name.
+TEST_F(LightTest, CounterNamesTheMaterials)
+{
+    LightscapeLight* photometric = Photometric(533);
+    LightscapeLight* omni = KovStandin_AddLight(kOmni, 0);
+    KovStandin_SetLightIntensity(omni, 0, 3.0f);
+    INode* first = Node(L"Lamp", omni);
+    INode* second = Node(L"Lamp", omni);
+    INode* skipped = Node(L"Off", photometric);
+
+    const std::string shader = PointShader("off", "3", "1 1 1");
+    EXPECT_SCENE(PointLight("Lamp", "Lamp0", shader), Convert(first));
+    EXPECT_SCENE(PointLight("Lamp", "Lamp1", shader), Convert(second));
+    options->photometricLights = false;
+    EXPECT_SCENE("", Convert(skipped));
+    EXPECT_SCENE(PointLight("Lamp", "Lamp3", shader), Convert(first));
+    EXPECT_EQ(converter->lightCounter, 4);
+}
+
+// Lights that are not converted write nothing.
+TEST_F(LightTest, UnsupportedLightsWriteNothing)
+{
+    struct {
+        const char* label;
+        Class_ID classId;
+        int type;
+    } const cases[] = {
+        {"photometric, other type", kPhotometric, 534},
+        {"photometric, free light code", kPhotometric, 0},
+        {"omni class, not of omni type", kOmni, 1},
+        {"other light class", Class_ID(0x1012, 0), 0},
+    };
+    for (const auto& c : cases) {
+        LightscapeLight* light = KovStandin_AddLight(c.classId, c.type);
+        KovStandin_SetLightIntensity(light, 0, 10.0f);
+        EXPECT_SCENE("", Convert(Node(L"L", light))) << c.label;
+    }
+    // A node that shows no object (or no light) at the export time.
+    EXPECT_SCENE("", Convert(KovStandin_AddNode(L"Empty")));
+    INode* box = KovStandin_AddNode(L"Box");
+    KovStandin_SetNodeObject(box, KovStandin_AddObject(GEOMOBJECT_CLASS_ID, Class_ID(9, 0)));
+    EXPECT_SCENE("", Convert(box));
+}
+
+// A standard omni light: lumen off, its intensity at the export time
+// truncated toward zero, its colour as the host gives it (0 to 1).
+TEST_F(LightTest, OmniLight)
+{
+    LightscapeLight* omni = KovStandin_AddLight(kOmni, 0);
+    KovStandin_SetLightIntensity(omni, 0, 5.0f);
+    KovStandin_SetLightIntensity(omni, 160, 42.7f);
+    KovStandin_SetLightColor(omni, Point3(0.5f, 0.25f, 1.0f));
+    EXPECT_SCENE(PointLight("Omni01", "Omni010", PointShader("off", "42", "0.5 0.25 1")),
+                 Convert(Node(L"Omni01", omni), 160));
+    EXPECT_EQ(KovStandin_Calls(L"GetIntensity"), (std::vector<std::wstring>{L"GetIntensity(160, 0, 0)"}));
+
+    // Intensities without a 32-bit integer form.
+    LightscapeLight* negative = KovStandin_AddLight(kOmni, 0);
+    KovStandin_SetLightIntensity(negative, 0, -7.9f);
+    EXPECT_SCENE(PointLight("N", "N1", PointShader("off", "-7", "1 1 1")), Convert(Node(L"N", negative)));
+    LightscapeLight* huge = KovStandin_AddLight(kOmni, 0);
+    KovStandin_SetLightIntensity(huge, 0, 1e20f);
+    EXPECT_SCENE(PointLight("H", "H2", PointShader("off", "2147483647", "1 1 1")), Convert(Node(L"H", huge)));
+    LightscapeLight* nan = KovStandin_AddLight(kOmni, 0);
+    KovStandin_SetLightIntensity(nan, 0, std::nanf(""));
+    EXPECT_SCENE(PointLight("X", "X3", PointShader("off", "0", "1 1 1")), Convert(Node(L"X", nan)));
+}
+
+// Files of the web file search, under bin\light_test.
+class WebFileTest : public LightTest {
+protected:
+    void SetUp() override
+    {
+        LightTest::SetUp();
+        CreateDirectoryW(L"light_test\\web", nullptr);
+        Touch(L"light_test\\web\\lamp.IES");
+        Touch(L"light_test\\direct.ies");
+        Touch(L"light_test\\web\\lamp.txt");
+    }
+
+    static void Touch(const wchar_t* path)
+    {
+        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        CloseHandle(file);
+    }
+
+    static void SetWebDirs(std::vector<const wchar_t*> dirs)
+    {
+        KovStandin_SetAssetDirs(3, dirs.data(), int(dirs.size()));
+    }
+
+    // A web-distribution point light with the file name and rotations.
+    LightscapeLight* WebLight(const wchar_t* fileName, float rx = 0, float ry = 0, float rz = 0)
+    {
+        LightscapeLight* light = Photometric(532);
+        KovStandin_SetLightDistribution(light, 3);
+        KovStandin_SetLightIntensity(light, 0, 800.0f);
+        KovStandin_SetLightKelvin(light, 0, 6500.0f);
+        IParamBlock2* block = KovStandin_NewLightParamBlock(3);
+        KovStandin_SetLightParamStr(block, 0, fileName);
+        KovStandin_SetLightParamFloat(block, 1, rx);
+        KovStandin_SetLightParamFloat(block, 2, ry);
+        KovStandin_SetLightParamFloat(block, 3, rz);
+        KovStandin_SetLightParamBlock(light, block);
+        return light;
+    }
+};
+
+TEST_F(WebFileTest, ResolveMapFile)
+{
+    Interface* ip = GetCOREInterface();
+    // An existing file is taken as it is, before any folder is asked.
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"light_test\\direct.ies")).data(), L"light_test\\direct.ies");
+    // Folders with and without the closing backslash; the first that holds
+    // the file wins; a name with a folder part is appended unchanged.
+    SetWebDirs({L"light_test\\missing", L"light_test\\web", L"light_test\\web\\"});
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"lamp.IES")).data(), L"light_test\\web\\lamp.IES");
+    SetWebDirs({L"light_test\\web\\"});
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"lamp.IES")).data(), L"light_test\\web\\lamp.IES");
+    SetWebDirs({L"light_test"});
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"web\\lamp.IES")).data(), L"light_test\\web\\lamp.IES");
+    // Only the folders of the kind asked for; nothing found gives "".
+    EXPECT_STREQ(ResolveMapFile(ip, 1, WStr(L"lamp.IES")).data(), L"");
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"nowhere.ies")).data(), L"");
+}
+
+// The transform line of an object's text taken out, its 16 numbers in
+// `matrix`; the runtime's cosine decides the last digits of cos(pi/2).
+std::string WithoutTransform(const std::string& text, std::array<double, 16>& matrix)
+{
+    const size_t at = text.find("transform ");
+    const size_t end = text.find('\n', at);
+    if (at == std::string::npos || end == std::string::npos) return text;
+    const std::string line = text.substr(at, end - at);
+    const int got = std::sscanf(line.c_str(),
+                                "transform %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
+                                &matrix[0], &matrix[1], &matrix[2], &matrix[3], &matrix[4], &matrix[5],
+                                &matrix[6], &matrix[7], &matrix[8], &matrix[9], &matrix[10], &matrix[11],
+                                &matrix[12], &matrix[13], &matrix[14], &matrix[15]);
+    EXPECT_EQ(got, 16) << line;
+    return text.substr(0, at) + "transform\n" + text.substr(end + 1);
+}
+
+void ExpectMatrix(const std::array<double, 16>& actual, const std::array<double, 16>& expected)
+{
+    for (size_t i = 0; i < 16; ++i) EXPECT_NEAR(actual[i], expected[i], 1e-15) << "[" << i << "]";
+}
+
+// A web light found in a search folder is an IES light: the web's
+// orientation (90 degrees about X added), then its resolved file. The file
+// name's ending is compared without regard to case.
+TEST_F(WebFileTest, IesLight)
+{
+    SetWebDirs({L"light_test\\web"});
+    std::array<double, 16> matrix{};
+    EXPECT_SCENE(PointLight("Web", "Web0",
+                            "surface \"kov_ies_light\" {\n"
+                            "\"file\" \"light_test\\web\\lamp.IES\",\n"
+                            "}\n",
+                            "transform\n"),
+                 WithoutTransform(Convert(Node(L"Web", WebLight(L"lamp.IES"))), matrix));
+    // cos(pi/2) is about 6.1e-17.
+    ExpectMatrix(matrix, {1, 0, 0, 0, 0, 6.1e-17, 1, 0, 0, -1, 6.1e-17, 0, 0, 0, 0, 1});
+    EXPECT_GT(matrix[5], 0.0);
+    EXPECT_LT(matrix[5], 1e-16);
+
+    // Rotations in degrees about X, Y and Z: 90 - 90 about X leaves Y's
+    // quarter turn alone.
+    EXPECT_SCENE(PointLight("Turned", "Turned1",
+                            "surface \"kov_ies_light\" {\n"
+                            "\"file\" \"light_test\\direct.ies\",\n"
+                            "}\n",
+                            "transform\n"),
+                 WithoutTransform(Convert(Node(L"Turned", WebLight(L"light_test\\direct.ies", -90.0f, 90.0f, 0.0f))),
+                                  matrix));
+    ExpectMatrix(matrix, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+}
+
+// Web lights that stay plain point lights: the file is found nowhere, it
+// does not end in "ies", the distribution is not the web, or the light has
+// no web block.
+TEST_F(WebFileTest, WebLightsWithoutAWebFile)
+{
+    SetWebDirs({L"light_test\\web"});
+    const std::string shader = PointShader("on", "800", "0.749327 0.729998 0.746426");
+    LightscapeLight* noBlock = Photometric(533);
+    KovStandin_SetLightDistribution(noBlock, 3);
+    KovStandin_SetLightIntensity(noBlock, 0, 800.0f);
+    KovStandin_SetLightKelvin(noBlock, 0, 6500.0f);
+    LightscapeLight* notWeb = WebLight(L"lamp.IES");
+    KovStandin_SetLightDistribution(notWeb, 1);
+    LightscapeLight* noName = WebLight(nullptr);
+
+    EXPECT_SCENE(PointLight("A", "A0", shader), Convert(Node(L"A", WebLight(L"missing.ies"))));
+    EXPECT_SCENE(PointLight("B", "B1", shader), Convert(Node(L"B", WebLight(L"lamp.txt"))));
+    EXPECT_SCENE(PointLight("C", "C2", shader), Convert(Node(L"C", notWeb)));
+    EXPECT_SCENE(PointLight("D", "D3", shader), Convert(Node(L"D", noBlock)));
+    EXPECT_SCENE(PointLight("E", "E4", shader), Convert(Node(L"E", WebLight(L""))));
+    EXPECT_SCENE(PointLight("F", "F5", shader), Convert(Node(L"F", noName)));
+}
+
+// m x Rx x Ry x Rz for row vectors: the translation row turns too, and the
+// X turn comes before the Y turn.
+TEST(EulerToMatrix, RowVectorsInXYZOrder)
+{
+    const double quarter = 1.5707963267948966;
+    struct {
+        const char* label;
+        std::array<double, 16> start;
+        double ax, ay, az;
+        std::array<double, 16> result;
+    } const cases[] = {
+        {"Z turns the translation", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}, 0, 0, quarter,
+         {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, -2, 1, 3, 1}},
+        {"X then Y", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, quarter, quarter, 0,
+         {0, 0, -1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
+        {"scaled start", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}, 0, quarter, 0,
+         {0, 0, -2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        std::array<double, 16> m = c.start;
+        EulerToMatrix(m, c.ax, c.ay, c.az);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[size_t(i)], c.result[size_t(i)], 1e-15) << c.label << " [" << i << "]";
+    }
+}
+
+// Sky lights write nothing and record their bitmap's absolute path: only
+// parameter block references count, the map in parameter 2 must be a bitmap
+// texture with a loaded bitmap, and the last one found wins.
+TEST_F(LightTest, SkyLightRecordsItsBitmap)
+{
+    auto block = [](Texmap* map) {
+        IParamBlock2* b = KovStandin_NewLightParamBlock(0);
+        KovStandin_SetLightParamTexmap(b, 2, map);
+        return KovStandin_ParamBlockTarget(b);
+    };
+    const Class_ID bitmapTexture(0x240, 0);
+    LightscapeLight* sky = KovStandin_AddLight(kSky, 0);
+    KovStandin_AddLightReference(sky, nullptr);
+    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"first.hdr", L"light_test\\first.hdr")));
+    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"unloaded.hdr", nullptr)));
+    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(Class_ID(0x241, 0), L"other.hdr", L"other.hdr")));
+    KovStandin_AddLightReference(sky, block(nullptr));
+    // A map that is a reference itself, not inside a block, does not count.
+    KovStandin_AddLightReference(sky, KovStandin_NewSkyMap(bitmapTexture, L"loose.hdr", L"loose.hdr"));
+    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"sky.hdr", L"light_test\\sky.hdr")));
+
+    wchar_t folder[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::string expected = WideToNarrow(folder) + "\\light_test\\sky.hdr";
+
+    EXPECT_SCENE("", Convert(Node(L"Sky", sky)));
+    EXPECT_EQ(converter->environmentMap, expected);
+
+    // A second sky light without a loaded bitmap keeps the first one's path.
+    LightscapeLight* bare = KovStandin_AddLight(kSky, 0);
+    KovStandin_AddLightReference(bare, block(KovStandin_NewSkyMap(bitmapTexture, L"none.hdr", nullptr)));
+    EXPECT_SCENE("", Convert(Node(L"Sky2", bare)));
+    EXPECT_EQ(converter->environmentMap, expected);
+    EXPECT_EQ(converter->lightCounter, 2);
+}
+
+// With the sky-lights switch off a sky light is tried as an omni light.
+TEST_F(LightTest, SkyLightsSwitchedOff)
+{
+    options->skyLights = false;
+    LightscapeLight* sky = KovStandin_AddLight(kSky, 0);
+    IParamBlock2* block = KovStandin_NewLightParamBlock(0);
+    KovStandin_SetLightParamTexmap(block, 2, KovStandin_NewSkyMap(Class_ID(0x240, 0), L"sky.hdr", L"sky.hdr"));
+    KovStandin_AddLightReference(sky, KovStandin_ParamBlockTarget(block));
+    EXPECT_SCENE("", Convert(Node(L"Sky", sky)));
+    EXPECT_EQ(converter->environmentMap, "");
+
+    KovStandin_SetLightConvertible(sky, kOmni);
+    KovStandin_SetLightIntensity(sky, 0, 2.0f);
+    EXPECT_SCENE(PointLight("Sky", "Sky1", PointShader("off", "2", "1 1 1")), Convert(Node(L"Sky", sky)));
+    EXPECT_EQ(converter->environmentMap, "");
+}
+
+// The light step of the node export: true for every light it hands on,
+// whatever the converter writes; in update mode a node outside the changed
+// set is refused before it takes a counter number.
+TEST_F(LightTest, ExportLight)
+{
+    LightscapeLight* omni = KovStandin_AddLight(kOmni, 0);
+    KovStandin_SetLightIntensity(omni, 0, 1.0f);
+    INode* changed = Node(L"Changed", omni);
+    INode* unchanged = Node(L"Unchanged", omni);
+    INode* skipped = Node(L"Skipped", Photometric(999));
+
+    SceneExporter exporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>{changed});
+    nodetest::Capture out;
+    exporter.sceneApi = &out.writer;
+    EXPECT_TRUE(exporter.ExportLight(skipped));
+    EXPECT_SCENE("", out.text());
+    exporter.updateMode = true;
+    EXPECT_FALSE(exporter.ExportLight(unchanged));
+    EXPECT_FALSE(exporter.ExportLight(skipped));
+    EXPECT_TRUE(exporter.ExportLight(changed));
+    EXPECT_SCENE(PointLight("Changed", "Changed1", PointShader("off", "1", "1 1 1")), out.text());
+    EXPECT_EQ(exporter.lightConverter->lightCounter, 2);
+    exporter.sceneApi = nullptr;
+}
+
+// A file export: the light inside its node's group, before the transform;
+// every frame file of a per-frame export starts the counter again.
+TEST_F(LightTest, LightsInFrameFiles)
+{
+    KovStandin_SetAnimRange(0, 160);
+    LightscapeLight* omni = KovStandin_AddLight(kOmni, 0);
+    KovStandin_SetLightIntensity(omni, 0, 1.0f);
+    Node(L"Omni", omni);
+    options->cameras = false;
+    options->layers = false;
+    options->hairAndFur = false;
+
+    SceneExporter exporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>());
+    DeleteFileA("light_test\\frames0000.zev");
+    DeleteFileA("light_test\\frames0001.zev");
+    exporter.Export("light_test\\frames.zev", false, true, true);
+    // The arrays of a file are binary blocks; what is around them is text.
+    const std::string start = "group \"Omni\" {\nobject \"Omni\" {\ngeometry \"triangles\" {\n";
+    const std::string end = "material \"Omni0\" {\n" + PointShader("off", "1", "1 1 1") +
+                            "}\n}\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n}\n";
+    for (const char* file : {"light_test\\frames0000.zev", "light_test\\frames0001.zev"}) {
+        const std::string text = kovtest::readFile(file);
+        const size_t at = text.find(start);
+        EXPECT_NE(at, std::string::npos) << file << "\n" << kovtest::escaped(text);
+        EXPECT_TRUE(text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
+            << file << "\n" << kovtest::escaped(text);
+    }
+}
+
+}  // namespace
+}  // namespace lighttest
