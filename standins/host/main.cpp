@@ -1,7 +1,8 @@
 // Stand-in host program: does with a plug-in what the host does at start,
 // while the user works, and at shut-down, on a built-in sample scene.
 //
-//   kovmaxhost_<release>.exe <plug-in .dle> [--save <path>] <action>...
+//   kovmaxhost_<release>.exe <plug-in .dle> [--save <path>] [--config <folder>]
+//       [--tessaro <folder>] <action>...
 //
 // It loads the plug-in with LoadLibraryW, refuses one whose LibVersion is
 // not this host's, registers the action tables of its class descriptors,
@@ -11,12 +12,21 @@
 // "Export Animation", "Settings"; trailing blanks and case do not matter),
 // or "touch:<node>", which reports the node as changed by the user (a
 // geometry event). The save dialog answers --save's path, or is cancelled
-// without --save. Message boxes and dialogs are answered with OK and
-// printed. Exit codes: 0 done, 1 usage, 2 not loadable, 3 refused, 4 no
+// without --save. --config names the host's plug-in configuration folder
+// (the current folder without it). --tessaro makes this process see a
+// Tessaro 10 installed in that folder (its BinFolder, BinName
+// kovtessaro_standin.exe and ResourceFolder): the registry keys of the
+// machine and of the user are redirected, for this process only, to a
+// scratch key that holds the installation and is removed at the end.
+// Message boxes and dialogs are answered with OK and printed. Exit codes: 0 done, 1 usage, 2 not loadable, 3 refused, 4 no
 // plug-in object, 5 an action not on the menu.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +92,49 @@ LRESULT CALLBACK AnswerDialogs(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// The registry of this process, redirected to a scratch key with one
+// Tessaro installation in it.
+class InstalledTessaro {
+public:
+    explicit InstalledTessaro(const std::wstring& folder)
+    {
+        path = L"Software\\KovStandinHost\\" + std::to_wstring(GetCurrentProcessId());
+        HKEY machine = Create(HKEY_CURRENT_USER, path + L"\\machine");
+        HKEY user = Create(HKEY_CURRENT_USER, path + L"\\user");
+        HKEY install = Create(machine, L"SOFTWARE\\Kovane\\Tessaro 10");
+        Set(install, L"BinFolder", folder);
+        Set(install, L"BinName", folder + L"\\kovtessaro_standin.exe");
+        Set(install, L"ResourceFolder", folder);
+        RegCloseKey(install);
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine);
+        RegOverridePredefKey(HKEY_CURRENT_USER, user);
+        RegCloseKey(machine);
+        RegCloseKey(user);
+    }
+    ~InstalledTessaro()
+    {
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+        RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str());
+    }
+    InstalledTessaro(const InstalledTessaro&) = delete;
+    InstalledTessaro& operator=(const InstalledTessaro&) = delete;
+
+private:
+    static HKEY Create(HKEY root, const std::wstring& sub)
+    {
+        HKEY key = nullptr;
+        RegCreateKeyExW(root, sub.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        return key;
+    }
+    static void Set(HKEY key, const wchar_t* name, const std::wstring& text)
+    {
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                       DWORD((text.size() + 1) * sizeof(wchar_t)));
+    }
+    std::wstring path;
+};
+
 Matrix3 Translation(float x, float y, float z)
 {
     Matrix3 m;
@@ -92,19 +145,27 @@ Matrix3 Translation(float x, float y, float z)
     return m;
 }
 
+// A node of the sample scene, showing a geometry object.
+INode* AddSampleNode(const wchar_t* name, INode* parent = nullptr)
+{
+    INode* node = KovStandin_AddNode(name, parent);
+    KovStandin_SetNodeObject(node, KovStandin_AddObject(GEOMOBJECT_CLASS_ID, Class_ID(9, 0)));
+    return node;
+}
+
 // A few nodes in a hierarchy, one of them moving over the animation range
 // of four frames (0 to 3).
 void BuildSampleScene()
 {
     KovStandin_ClearScene();
     KovStandin_SetAnimRange(0, 3 * 160);
-    INode* ground = KovStandin_AddNode(L"Ground");
+    INode* ground = AddSampleNode(L"Ground");
     KovStandin_SetNodeTM(ground, 0, Translation(0, 0, 0));
-    INode* rig = KovStandin_AddNode(L"Rig");
+    INode* rig = AddSampleNode(L"Rig");
     KovStandin_SetNodeTM(rig, 0, Translation(0, 0, 10));
-    INode* arm = KovStandin_AddNode(L"Arm", rig);
+    INode* arm = AddSampleNode(L"Arm", rig);
     KovStandin_SetNodeTM(arm, 0, Translation(5, 0, 10));
-    INode* orbiter = KovStandin_AddNode(L"Orbiter", arm);
+    INode* orbiter = AddSampleNode(L"Orbiter", arm);
     for (int frame = 0; frame <= 3; ++frame)
         KovStandin_SetNodeTM(orbiter, frame * 160, Translation(5.0f + 2.0f * float(frame), 1.0f * float(frame), 10));
 }
@@ -140,6 +201,8 @@ void PrintMenuBar()
 
 int wmain(int argc, wchar_t** argv)
 {
+    // Line ends as printed, so that the output reads the same everywhere.
+    _setmode(_fileno(stdout), _O_BINARY);
     if (argc < 2) {
         std::fputs("usage: kovmaxhost <plug-in .dle> [--save <path>] <action>...\n", stderr);
         return 1;
@@ -147,13 +210,22 @@ int wmain(int argc, wchar_t** argv)
     const std::wstring pluginPath = argv[1];
     std::vector<std::wstring> actions;
     const wchar_t* savePath = nullptr;
+    std::wstring configFolder = L".";
+    std::wstring tessaroFolder;
     for (int i = 2; i < argc; ++i) {
         const std::wstring a = argv[i];
         if (a == L"--save" && i + 1 < argc)
             savePath = argv[++i];
+        else if (a == L"--config" && i + 1 < argc)
+            configFolder = argv[++i];
+        else if (a == L"--tessaro" && i + 1 < argc)
+            tessaroFolder = argv[++i];
         else
             actions.push_back(a);
     }
+    KovStandin_SetDir(APP_PLUGCFG_DIR, configFolder.c_str());
+    std::unique_ptr<InstalledTessaro> installed;
+    if (!tessaroFolder.empty()) installed.reset(new InstalledTessaro(tessaroFolder));
 
     wchar_t version[64];
     swprintf(version, 64, L"0x%08lX", static_cast<unsigned long>(VERSION_3DSMAX));

@@ -1,0 +1,156 @@
+// The stand-in host program with this release's plug-in: loaded, started,
+// its menu shown, and each action run from the menu on the sample scene,
+// end to end into Zev files and into the stand-in renderer.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../live/live_fixtures.h"
+
+namespace {
+
+#define KOV_TEXT2(x) L## #x
+#define KOV_TEXT(x) KOV_TEXT2(x)
+const std::wstring kRelease = KOV_TEXT(KOV_MAXSDK_RELEASE);
+// Another release's build, which this host must refuse.
+const std::wstring kOtherRelease = kRelease == L"2022" ? L"2019" : L"2022";
+
+struct HostRun {
+    DWORD exitCode = 0xFFFFFFFF;
+    std::string output;
+};
+
+// Runs kovmaxhost_<release>.exe with the plug-in of `release` and the
+// arguments; at most a minute. The output goes through a file: processes
+// that Wine starts for the program (its desktop) would hold a pipe open.
+HostRun RunHost(const std::wstring& arguments, const std::wstring& release = kRelease)
+{
+    HostRun run;
+    livetest::ScratchFolder outputFolder;
+    const std::wstring outputPath = outputFolder.file(L"output.txt");
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return run;
+    const std::wstring bin = livetest::binFolder();
+    std::wstring command = L"\"" + bin + L"\\kovmaxhost_" + kRelease + L".exe\" \"" + bin +
+                           L"\\ZEVExportR" + release + L".dle\" " + arguments;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION info = {};
+    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &info);
+    CloseHandle(output);
+    if (started) {
+        if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
+        GetExitCodeProcess(info.hProcess, &run.exitCode);
+        CloseHandle(info.hThread);
+        CloseHandle(info.hProcess);
+    }
+    run.output = livetest::readFile(outputPath);
+    return run;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The groups of the sample scene, nested, in the order the hierarchy is
+// visited; each a substring of the scene text in turn.
+void ExpectSampleGroups(const std::string& text)
+{
+    size_t at = 0;
+    for (const char* group : {"group \"object\" {", "group \"Ground\" {", "group \"Rig\" {",
+                              "group \"Arm\" {", "group \"Orbiter\" {"}) {
+        at = text.find(group, at);
+        ASSERT_NE(at, std::string::npos) << group << "\n" << livetest::escaped(text);
+    }
+}
+
+TEST(HostProgram, LoadsItsOwnReleaseAndRefusesAnother)
+{
+    const HostRun own = RunHost(L"");
+    EXPECT_EQ(own.exitCode, 0u) << own.output;
+    EXPECT_TRUE(Has(own.output, "host: loaded ")) << own.output;
+    EXPECT_TRUE(Has(own.output, "host: started \"ZEVExp\" (0)\n")) << own.output;
+    EXPECT_TRUE(Has(own.output,
+                    "host: menu \"Tessaro\": \"Render\" \"Update\" \"Export\" \"Export Animation \" \"Settings\"\n"))
+        << own.output;
+    EXPECT_TRUE(Has(own.output, "host: stopped\n")) << own.output;
+
+    const HostRun other = RunHost(L"Export", kOtherRelease);
+    EXPECT_EQ(other.exitCode, 3u) << other.output;
+    EXPECT_TRUE(Has(other.output, ": refused\n")) << other.output;
+    EXPECT_FALSE(Has(other.output, "host: started")) << other.output;
+}
+
+TEST(HostProgram, ExportAndExportAnimationWriteTheSampleScene)
+{
+    livetest::ScratchFolder scratch;
+    const std::wstring path = scratch.file(L"scene.zev");
+    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --save \"" + path +
+                                L"\" Export \"Export Animation\"");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+
+    const std::string scene = livetest::readFile(path);
+    EXPECT_EQ(scene.compare(0, 20, "//---kovane:dal:7---"), 0) << livetest::escaped(scene);
+    EXPECT_TRUE(Has(scene, "\nflags 0\n")) << livetest::escaped(scene);
+    ExpectSampleGroups(scene);
+
+    // Frames 0 to 3 of the sample's range, and the render script.
+    for (const wchar_t* frame : {L"scene0000.zev", L"scene0001.zev", L"scene0002.zev", L"scene0003.zev"}) {
+        const std::string text = livetest::readFile(scratch.file(frame));
+        ExpectSampleGroups(text);
+    }
+    EXPECT_FALSE(livetest::fileExists(scratch.file(L"scene0004.zev")));
+    EXPECT_TRUE(livetest::fileExists(scratch.file(L"scene.py")));
+}
+
+TEST(HostProgram, RenderAndUpdateReachTheRunningRenderer)
+{
+    livetest::ScratchFolder scratch;
+    const int port = livetest::freePort();
+    livetest::StandinRenderer renderer(scratch.path(), L"--port " + std::to_wstring(port));
+    ASSERT_TRUE(renderer.ready());
+    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --tessaro \"" +
+                                livetest::standinFolder() + L"\" Render touch:Orbiter Update");
+    ASSERT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_FALSE(Has(run.output, "dialog")) << run.output;
+
+    const std::wstring tag = std::to_wstring(port);
+    const std::string render = livetest::readFile(scratch.file(L"received-" + tag + L"-1.zev"));
+    const std::string update = livetest::readFile(scratch.file(L"received-" + tag + L"-2.zev"));
+    // No file header on a live connection; the flags of each action.
+    EXPECT_EQ(render.compare(0, 7, "#print "), 0) << livetest::escaped(render);
+    EXPECT_TRUE(Has(render, "\"import_adjust_camera\" on,")) << livetest::escaped(render);
+    EXPECT_TRUE(Has(render, "\nflags 33792\n")) << livetest::escaped(render);
+    ExpectSampleGroups(render);
+    EXPECT_TRUE(Has(update, "\"import_adjust_camera\" off,")) << livetest::escaped(update);
+    EXPECT_TRUE(Has(update, "\nflags 32768\n")) << livetest::escaped(update);
+    ExpectSampleGroups(update);
+}
+
+TEST(HostProgram, RenderWithoutTessaroTellsTheUser)
+{
+    livetest::ScratchFolder scratch;
+    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" Render");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Has(run.output, "host: dialog \"Error\": Could not connect to a existing Tessaro "
+                                "instance or launch a new. -> OK\n"))
+        << run.output;
+}
+
+TEST(HostProgram, SettingsOpensTheOptionsDialogAndOkWritesTheIniFile)
+{
+    livetest::ScratchFolder scratch;
+    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" Settings");
+    EXPECT_EQ(run.exitCode, 0u) << run.output;
+    EXPECT_TRUE(Has(run.output, "host: dialog \"Tessaro Zev Export\"")) << run.output;
+    EXPECT_TRUE(livetest::fileExists(scratch.file(L"tessaroexport7.ini")));
+}
+
+}  // namespace
