@@ -1,0 +1,265 @@
+// Camera export: the search for cameras, field of view and clipping, the
+// fixed transform or the per-frame animation, the sky image as a viewset,
+// and the cameras' place in a scene file.
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CapturedExportTest.h"
+#include "LightConverter.h"
+#include "kov_standin_camera.h"
+
+namespace plugintest {
+namespace {
+
+using kovtest::readFile;
+
+const char kEnvironment[] =
+    "reflection map \"kov_envmap\" {\n"
+    "\"texture\" \"startup.hdr\",\n"
+    "\"format\" 3,\n"
+    "\"radius\" 25,\n"
+    "}\n"
+    "position 0 0 0\n"
+    "direction 0 0 -1\n"
+    "up 0 1 0\n";
+
+class CameraExportTest : public CapturedExportTest {
+protected:
+    void SetUp() override
+    {
+        CapturedExportTest::SetUp();
+        KovStandin_SetAnimRange(0, 1600);  // frames 0 to 10
+        NewExporter();
+    }
+
+    static INode* AddCamera(const wchar_t* name, INode* parent = nullptr)
+    {
+        INode* node = KovStandin_AddNode(name, parent);
+        KovStandin_SetNodeObject(node, KovStandin_AddCamera());
+        return node;
+    }
+
+    static Object* CameraOf(INode* node) { return node->EvalWorldState(0, TRUE).obj; }
+
+};
+
+// Depth first, a node before its children, hidden cameras and cameras under
+// other objects included; nodes without a camera write nothing.
+TEST_F(CameraExportTest, SearchFindsEveryCameraInOrder)
+{
+    INode* first = AddCamera(L"Cam01");
+    INode* hidden = AddCamera(L"Cam02", first);
+    KovStandin_SetHidden(hidden, true);
+    INode* box = AddGeometry(L"Box01");
+    AddCamera(L"Cam03", box);
+    KovStandin_AddNode(L"Empty01", box);
+    AddCamera(L"Cam04");
+
+    exporter->ExportCameras(KovStandin_RootNode());
+    const std::string text = Written();
+    std::vector<size_t> at;
+    for (const char* name : {"Cam01", "Cam02", "Cam03", "Cam04"}) {
+        at.push_back(text.find(std::string("\ncamera \"") + name + "\" {\n"));
+        EXPECT_NE(at.back(), std::string::npos) << name;
+    }
+    EXPECT_LT(at[0], at[1]);
+    EXPECT_LT(at[1], at[2]);
+    EXPECT_LT(at[2], at[3]);
+    EXPECT_EQ(text.find("Box01"), std::string::npos);
+    EXPECT_EQ(text.find("Empty01"), std::string::npos);
+
+    // A scene without cameras writes nothing.
+    KovStandin_ClearScene();
+    AddGeometry(L"Box01");
+    NewExporter();
+    exporter->ExportCameras(KovStandin_RootNode());
+    EXPECT_EQ(Written(), "");
+}
+
+// A static camera: the orthogonalised transform (the skewed Y axis made
+// perpendicular, keeping its length), the field of view in degrees, the
+// camera's own frame; the object is taken at the range start, the state and
+// the transform at the current time, the state record sized and zeroed.
+TEST_F(CameraExportTest, StaticCamera)
+{
+    KovStandin_SetAnimRange(160, 1600);
+    KovStandin_SetTime(320);
+    INode* node = AddCamera(L"Cam01");
+    KovStandin_SetNodeTM(node, 0,
+                         Matrix3(Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 0, 1), Point3(5, 6, 7)));
+    KovStandin_SetCameraState(CameraOf(node), 0, 1.0471976f, 0, 0.0f, 0.0f);
+    NewExporter();
+    KovStandin_ClearCalls();
+
+    exporter->ExportCamera(node);
+    EXPECT_BYTES(std::string("\ncamera \"Cam01\" {\n"
+                             "projection \"perspective\"\n"
+                             "fov 60\n") +
+                     kEnvironment +
+                     "transform 1 0 0 0 0 1.41421 0 0 0 0 1 0 5 6 7 1\n"
+                     "}\n",
+                 Written());
+    EXPECT_EQ(KovStandin_Calls(L""), (std::vector<std::wstring>{L"EvalWorldState(\"Cam01\", 160, 1)",
+                                                                L"EvalCameraState(320, 1, 1)"}));
+}
+
+// Clipping is written only for manual clipping with a near distance above 1.
+TEST_F(CameraExportTest, ManualClipping)
+{
+    struct Case {
+        int manualClip;
+        float nearClip, farClip;
+        const char* line;  // nullptr: no clipping
+    };
+    const Case cases[] = {
+        {1, 10.0f, 1000.0f, "clipping 10 1000\n"},
+        {1, 0.5f, 1000.0f, nullptr},
+        {1, 1.0f, 1000.0f, nullptr},
+        {0, 10.0f, 1000.0f, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nearClip);
+        SetUp();
+        INode* node = AddCamera(L"Cam01");
+        KovStandin_SetCameraState(CameraOf(node), 0, 0.78539819f, c.manualClip, c.nearClip, c.farClip);
+        exporter->ExportCamera(node);
+        EXPECT_BYTES(std::string("\ncamera \"Cam01\" {\n"
+                                 "projection \"perspective\"\n"
+                                 "fov 45\n") +
+                         kEnvironment + (c.line ? c.line : "") +
+                         "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                         "}\n",
+                     Written());
+    }
+}
+
+// A moving camera with camera animations on: a key at every frame of the
+// range, whether or not the transform changed, and no transform. With the
+// switch off, or a camera that does not move, only the transform.
+TEST_F(CameraExportTest, AnimatedCamera)
+{
+    KovStandin_SetTime(480);
+    INode* node = AddCamera(L"Cam01");
+    KovStandin_SetNodeTM(node, 0, Translation(0, 0, 0));
+    KovStandin_SetNodeTM(node, 800, Translation(0, 0, 5));
+    NewExporter();
+
+    exporter->ExportCamera(node);
+    const char* const still = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ,\n";
+    const char* const moved = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1 ,\n";
+    EXPECT_BYTES(std::string("\ncamera \"Cam01\" {\n"
+                             "projection \"perspective\"\n"
+                             "fov 45\n") +
+                     kEnvironment +
+                     "animation \"fbx_animation\" \"3ds_animation\" {\n"
+                     "\"start_time\" 0,\n"
+                     "\"duration\" 0.363,\n"
+                     "\"timestamps\" [ 0,33,66,99,132,165,198,231,264,\n"
+                     "297,330 ] ,\n"
+                     "\"matrices\" [ " +
+                     still + still + still + still + still + moved + moved + moved + moved + moved +
+                     "1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1 \n"
+                     "] ,\n"
+                     "\"interpolate\" on,\n"
+                     "\"folder\" \"\",\n"
+                     "}\n"
+                     "}\n",
+                 Written());
+
+    const std::string fixed = std::string("\ncamera \"Cam01\" {\n"
+                                          "projection \"perspective\"\n"
+                                          "fov 45\n") +
+                              kEnvironment +
+                              "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                              "}\n";
+    options->cameraAnimations = false;
+    NewExporter();
+    exporter->ExportCamera(node);
+    EXPECT_BYTES(fixed, Written());
+
+    options->cameraAnimations = true;
+    INode* still2 = AddCamera(L"Cam02");
+    KovStandin_SetNodeTM(still2, 0, Translation(0, 0, 0));
+    NewExporter();
+    exporter->ExportCamera(still2);
+    EXPECT_NE(Written().find("transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n"), std::string::npos);
+    EXPECT_EQ(Written().find("animation"), std::string::npos);
+}
+
+// With a sky image recorded by the light converter the camera is a viewset
+// over that image, its radius 4 times the scene's diagonal in whole units
+// (0 while the scene has no bounds).
+TEST_F(CameraExportTest, SkyImageMakesAViewset)
+{
+    INode* node = AddCamera(L"Cam01");
+    ASSERT_TRUE(exporter->lightConverter);
+    exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
+    exporter->sceneBounds += Box3(Point3(0, 0, 0), Point3(30.0f, 40.0f, 0.5f));
+    exporter->ExportCamera(node);
+    const std::string viewset = std::string("\ncamera \"Cam01\" {\n"
+                                            "projection \"perspective\"\n"
+                                            "fov 45\n"
+                                            "flags 16\n"
+                                            "reflection map \"kov_envmap\" {\n"
+                                            "\"texture\" \"C:\\maps\\sky.hdr\",\n"
+                                            "\"ground_size\" 50,\n"
+                                            "\"direct_visibility\" on,\n"
+                                            "\"faded_color\" 0.1 0.1 0.1,\n"
+                                            "\"background_mode\" 1,\n"
+                                            "\"radius\" ");
+    EXPECT_BYTES(viewset + "200,\n"
+                           "}\n"
+                           "position 0 0 0\n"
+                           "direction 0 0 -1\n"
+                           "up 0 1 0\n"
+                           "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                           "}\n",
+                 Written());
+
+    NewExporter();
+    exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
+    exporter->ExportCamera(node);
+    EXPECT_EQ(Written().substr(0, viewset.size() + 3), viewset + "0,\n");
+}
+
+// In a scene file the cameras stand at the start of the root group, after
+// its flags, before the node groups, which carry the camera nodes' own
+// transforms; with the cameras switch off there are none.
+TEST_F(CameraExportTest, CamerasOpenTheRootGroupOfAFile)
+{
+    INode* node = AddCamera(L"Cam01");
+    KovStandin_SetNodeTM(node, 0, Translation(1, 2, 3));
+    options->cameras = true;
+    const std::string path = Scratch("cameras.zev");
+    SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+        .Export(path, false, true, false);
+    EXPECT_BYTES(FileStart() +
+                     "\n"
+                     "group \"object\" {\n"
+                     "flags 0\n"
+                     "\n"
+                     "camera \"Cam01\" {\n"
+                     "projection \"perspective\"\n"
+                     "fov 45\n" +
+                     kEnvironment +
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1\n"
+                     "}\n"
+                     "\n"
+                     "group \"Cam01\" {\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 1 2 3 1\n"
+                     "}\n"
+                     "}\n",
+                 readFile(path));
+
+    options->cameras = false;
+    SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+        .Export(path, false, true, false);
+    EXPECT_EQ(readFile(path).find("camera \"Cam01\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace plugintest
