@@ -12,6 +12,10 @@
 
 namespace {
 
+// The diffuse distribution of a rectangle light emits four times its
+// intensity.
+const int kDiffuseDistribution = 2;
+
 // The points of the light's shape, in the order the light gives them.
 std::vector<Point3> ShapePoints(LightscapeLight* light)
 {
@@ -54,7 +58,7 @@ void LightConverter::ConvertAreaLight(LightscapeLight* light, kov::kovSceneapi_o
         mesh->addTriangle(0, 1, 2);
         mesh->addTriangle(0, 2, 3);
     }
-    const float factor = light->GetDistribution() == LightscapeLight::DIFFUSE_DIST ? 4.0f : 1.0f;
+    const float factor = light->GetDistribution() == kDiffuseDistribution ? 4.0f : 1.0f;
     WriteEmitter(*this, light, writer, time, mesh, material, factor);
 }
 

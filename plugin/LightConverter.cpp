@@ -31,6 +31,7 @@ const int kCylinderLight = 543;
 
 // The folders of web (photometric) files, and the web parameters of a
 // photometric light's block 3.
+const int kWebDistribution = 3;
 const int kWebFileKind = 3;
 const BlockID kWebBlock = 3;
 const ParamID kWebFileName = 0;
@@ -190,7 +191,7 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
         // An IES light needs a web distribution and a web file that is found.
         IParamBlock2* web = light->GetParamBlockByID(kWebBlock);
         WStr webPath;
-        if (light->GetDistribution() == LightscapeLight::WEB_DIST && web) {
+        if (light->GetDistribution() == kWebDistribution && web) {
             const MCHAR* fileName = web->GetStr(kWebFileName, 0);
             if (fileName && WStr(fileName).EndsWith(WStr(L"ies"), false))
                 webPath = ResolveMapFile(ip, kWebFileKind, WStr(fileName));

@@ -10,9 +10,7 @@
 
 class LightscapeLight : public GenLight {
 public:
-    // Distribution codes of GetDistribution.
-    enum DistTypes { ISOTROPIC_DIST = 0, SPOTLIGHT_DIST = 1, DIFFUSE_DIST = 2, WEB_DIST = 3 };
-
+    // The distribution code: 0 isotropic, 1 spot, 2 diffuse, 3 web.
     virtual int GetDistribution() const = 0;
     // The colour temperature in kelvin at t; valid is narrowed.
     virtual float GetKelvin(TimeValue t, Interval& valid) = 0;
