@@ -279,7 +279,7 @@ struct Position {
     float multiplier;
 };
 
-// The slider formula in 32-bit floats; 1, 34 and 35 differ from the same
+// The slider formula in 32-bit floats; 34, 50 and 100 differ from the same
 // formula in doubles rounded to a float.
 const Position kPositions[] = {
     {1, L"0.10", 0.104518384f},   {34, L"0.48", 0.478037685f}, {35, L"0.5", 0.500576258f},
@@ -395,6 +395,68 @@ TEST_F(OptionsDialog, CancelKeepsTheSwitchesAndWritesNothingButTheSliderHasSetTh
     EXPECT_EQ(options.curveRadiusMultiplier, 0.999062598f);
     EXPECT_THAT(KovStandin_Calls(L"Write"), IsEmpty());
     EXPECT_FALSE(folder.IniExists());
+}
+
+// Each check box against its switch and ini key, both ways: opened with
+// only its switch on, only that box is checked; confirmed with only that box
+// unchecked, only its switch and key are off. Sky lights has no box and
+// stays off throughout.
+struct BoxCase {
+    int id;
+    size_t bit;  // index in Switches(): HairAndFur 0 ... Layers 9
+};
+
+const BoxCase kBoxes[] = {{1025, 0}, {1028, 1}, {1034, 2}, {1035, 4}, {1036, 5},
+                          {1037, 6}, {1040, 7}, {1032, 8}, {1038, 9}};
+
+// The ten keys of the ini file in ini order as ten characters ('?' for a
+// value other than "0" or "1").
+std::string IniSwitches(const ScratchConfigFolder& folder)
+{
+    const wchar_t* keys[][2] = {
+        {L"Curves", L"HairAndFur"},          {L"Curves", L"GeneralCurves"},
+        {L"Lights", L"PhotometricLights"},   {L"Lights", L"SkyLights"},
+        {L"Animation", L"Bones"},            {L"Animation", L"TransformAnimations"},
+        {L"Animation", L"CameraAnimations"}, {L"Animation", L"Deformable"},
+        {L"General", L"cameras"},            {L"General", L"Layers"}};
+    std::string bits;
+    for (const auto& k : keys) {
+        const std::wstring v = folder.IniValue(k[0], k[1]);
+        bits += v == L"1" ? '1' : v == L"0" ? '0' : '?';
+    }
+    return bits;
+}
+
+TEST_F(OptionsDialog, EachBoxShowsAndSetsItsOwnSwitchAndKey)
+{
+    for (const BoxCase& box : kBoxes) {
+        SCOPED_TRACE(box.id);
+        ScratchConfigFolder folder;
+        Kov::Options options(GetCOREInterface());
+        std::string only(10, '0');
+        only[box.bit] = '1';
+        SetSwitches(options, only);
+
+        const HWND dialog = CreateDialogParamW(hInstance, MAKEINTRESOURCEW(IDD_OPTIONS), nullptr,
+                                               Kov::Options::DialogProc,
+                                               reinterpret_cast<LPARAM>(&options));
+        ASSERT_NE(dialog, nullptr);
+        for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&msg);
+
+        for (const BoxCase& other : kBoxes) {
+            SCOPED_TRACE(other.id);
+            EXPECT_EQ(IsDlgButtonChecked(dialog, other.id), other.id == box.id ? 1u : 0u);
+            CheckDlgButton(dialog, other.id, other.id == box.id ? BST_UNCHECKED : BST_CHECKED);
+        }
+        SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+        DestroyWindow(dialog);
+
+        std::string allBut(10, '1');
+        allBut[box.bit] = '0';
+        allBut[3] = '0';
+        EXPECT_EQ(Switches(options), allBut);
+        EXPECT_EQ(IniSwitches(folder), allBut);
+    }
 }
 
 TEST_F(OptionsDialog, MessagesBeforeInitDialogFindNoOptionsAndAreLeftAlone)
