@@ -217,13 +217,20 @@ TEST_F(ActionCallback, NoExceptionLeavesTheActionAndTheProgressBarStillEnds)
     EXPECT_EQ(callback->changedNodes, (std::set<INode*>{a}));
 }
 
-TEST(PluginMenus, RemovingAMenuThatWasNeverInstalledDoesNothing)
+TEST(PluginMenus, RemovingAMenuThatWasNeverInstalledAndNotifyingWithoutThePluginDoNothing)
 {
     hInstance = GetModuleHandleW(nullptr);
     KovStandin_ResetUi();
     KovStandin_ClearCalls();
     ZEVExp plugin;
     plugin.RemoveMenus();
+    EXPECT_TRUE(KovStandin_Calls().empty());
+
+    // The notification functions without the plug-in as their parameter.
+    NotifyInfo info = {245, nullptr};
+    InstallMenusNotify(nullptr, &info);
+    info.intcode = 240;
+    RemoveMenusNotify(nullptr, &info);
     EXPECT_TRUE(KovStandin_Calls().empty());
 }
 

@@ -331,7 +331,8 @@ TEST_F(StartedPlugin, StopUnhooksNotificationsMenuNodeEventsAndActions)
 
 TEST_F(StartedPlugin, ExportWritesTheChosenFileAndCancelWritesNothing)
 {
-    const std::wstring path = TempPath(L"scene.zev");
+    // A name outside ASCII must reach the file system as chosen.
+    const std::wstring path = TempPath(L"sc\u00e8ne \u0444.zev");
     DeleteFileW(path.c_str());
     ActionItem* exportItem = MenuAction(L"Export");
     ASSERT_NE(exportItem, nullptr);
