@@ -138,8 +138,11 @@ TEST_F(AreaLightTest, Sphere)
                 << "ring " << i;
         }
     }
-    // Ring 15 (theta near pi/2) at meridian 0 lies on the equator at +X.
-    EXPECT_NEAR(vertices[3 * 450], 2.0f * std::sin(15 * 3.14159265358979323846 / 29), 1e-6);
+    // Ring 15 near the equator: meridian 0 at +X, and meridian 29 short of
+    // it by 2 pi (1 - 29 s) with s = 1/29 in single precision: z = 2 nz with
+    // nz = sin(29 * 2 pi s) sin(15 pi s) = -2.33724e-8.
+    EXPECT_NEAR(vertices[3 * 450], 1.997067f, 1e-6);
+    EXPECT_NEAR(vertices[3 * 479 + 2], -4.67447e-8f, 1e-12);
     EXPECT_EQ(std::vector<std::int32_t>(triangles.begin(), triangles.begin() + 9),
               (std::vector<std::int32_t>{0, 1, 31, 0, 31, 30, 1, 2, 32}));
     EXPECT_EQ(std::vector<std::int32_t>(triangles.end() - 6, triangles.end()),
