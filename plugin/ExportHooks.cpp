@@ -2,7 +2,3 @@
 // that gets built moves its operation into the source file of its kind and
 // leaves this file.
 #include "SceneExporter.h"
-
-bool SceneExporter::ExportMesh(INode*) { return false; }
-
-bool SceneExporter::ExportDeformable(INode*) { return false; }

@@ -1,0 +1,95 @@
+// Deformable export: per-frame meshes gathered into one animation per
+// material entry.
+#include "ExportDeformable.h"
+
+#include <map>
+#include <string>
+
+#include <mesh.h>
+#include <triobj.h>
+
+#include "DeformableAnimation.h"
+#include "MeshSplit.h"
+#include "NodeMaterials.h"
+#include "SceneExporter.h"
+#include "SmartMaterial.h"
+#include "TriangleObject.h"
+#include "Utilities.h"
+#include "VertexNormals.h"
+
+DeformExportJob::DeformExportJob(INode* n, TimeValue start, TimeValue end, TimeValue current,
+                                 std::int32_t ticks, Interface* host, std::shared_ptr<Kov::Options> opts)
+    : node(n), startTime(start), endTime(end), currentTime(current), ticksPerFrame(ticks), ip(host),
+      options(std::move(opts))
+{
+}
+
+std::shared_ptr<kov::TriangleObject> DeformExportJob::BuildEntryMesh(const Mesh& mesh, std::uint32_t entryIndex,
+                                                                     const NodeMaterials& nodeMaterials,
+                                                                     SplitVertexTable& splitTable,
+                                                                     const std::vector<VertexNormal>& normals,
+                                                                     const Matrix3& M)
+{
+    std::shared_ptr<kov::TriangleObject> part;
+    BuildMeshPart(mesh, entryIndex, nodeMaterials, splitTable, normals, M, "temp", part);
+    return part;
+}
+
+std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
+{
+    const std::string name = WideToNarrow(node->GetName());
+    const float duration = AnimationDuration(startTime, endTime, ticksPerFrame);
+
+    std::int32_t frameCounter = 0;
+    std::map<std::uint32_t, std::shared_ptr<kov::DeformableAnimation>> animations;
+
+    for (TimeValue t = startTime; t <= endTime; t += ticksPerFrame) {
+        if (ip->GetCancel()) break;
+        // The counter advances for every frame visited, whatever it gave.
+        ScopeGuard nextFrame([&frameCounter]() { ++frameCounter; });
+
+        Object* obj = node->EvalWorldState(t, TRUE).obj;
+        if (!obj || obj->SuperClassID() != GEOMOBJECT_CLASS_ID) continue;
+        if (IsSkippedMeshClass(obj, options->bones)) continue;
+        bool temporary = false;
+        TriObject* tri = ConvertToTriObject(obj, t, temporary);
+        if (!tri) continue;
+        ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
+
+        Mesh mesh(tri->GetMesh());
+        if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) continue;
+        const std::unique_ptr<NodeMaterials> nodeMaterials = NodeMaterials::Create(mesh, node, t);
+        const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
+        SplitVertexTable splitTable(std::uint32_t(mesh.getNumVerts()));
+        // Into the node's own space at this frame.
+        const Matrix3 M = node->GetObjTMAfterWSM(t) * Inverse(node->GetNodeTM(t));
+        const std::int32_t time = AnimationKeyTime(t, startTime, ticksPerFrame);
+
+        for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials->slotCount; ++entryIndex) {
+            std::shared_ptr<kov::TriangleObject> part =
+                BuildEntryMesh(mesh, entryIndex, *nodeMaterials, splitTable, normals, M);
+            splitTable.Clear();
+            if (!part) break;
+            std::shared_ptr<kov::DeformableAnimation>& animation = animations[entryIndex];
+            const bool created = !animation;
+            if (created) animation = std::make_shared<kov::DeformableAnimation>(name, 0.0f, duration);
+            animation->addFrame(kov::DeformableAnimation::Frame{part, frameCounter});
+            animation->addTimestamp(time);
+            // An animation keeps the material of the frame that made it.
+            if (created) animation->setMaterial(nodeMaterials->entries[entryIndex]->material);
+        }
+    }
+
+    std::vector<std::shared_ptr<kov::DeformableAnimation>> result;
+    for (auto& entry : animations) result.push_back(entry.second);
+    return result;
+}
+
+bool SceneExporter::ExportDeformable(INode* node)
+{
+    if (updateMode && changedNodes.count(node) == 0) return false;
+    DeformExportJob job(node, startTime, endTime, currentTime, ticksPerFrame, ip, options);
+    const std::vector<std::shared_ptr<kov::DeformableAnimation>> animations = job.Run();
+    for (const auto& animation : animations) animation->write(*sceneApi);
+    return !animations.empty();
+}
