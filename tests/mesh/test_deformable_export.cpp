@@ -10,7 +10,12 @@
 
 #include "DeformableAnimation.h"
 #include "ExportDeformable.h"
+#include "MeshSplit.h"
 #include "MeshTestSupport.h"
+#include "NodeMaterials.h"
+#include "SmartMaterial.h"
+#include "TriangleObject.h"
+#include "VertexNormals.h"
 
 namespace {
 
@@ -225,6 +230,25 @@ TEST_F(DeformableTest, EveryFramesTemporaryMeshIsDeleted)
                                          L"ConvertToType(\"Tri\", 20)"}));
     EXPECT_EQ(KovStandin_Calls(L"DeleteMe").size(), 3u);
     EXPECT_EQ(KovStandin_TemporaryObjectsAlive(), 0);
+}
+
+TEST_F(DeformableTest, EntryMeshIsTempWithoutAMaterialOfItsOwn)
+{
+    Mesh mesh = Triangle(1);
+    INode* node = AddMeshNode(L"Tri", mesh);
+    auto materials = NodeMaterials::Create(mesh, node, 0);
+    const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
+    SplitVertexTable table(std::uint32_t(mesh.getNumVerts()));
+    DeformExportJob job(node, 0, 0, 0, 10, GetCOREInterface(), options);
+
+    const auto part = job.BuildEntryMesh(mesh, 0, *materials, table, normals, meshtest::Translation(0, 0, 5));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->name(), "temp");
+    EXPECT_NE(part->material(), std::shared_ptr<kov::Material>(materials->entries[0]->material)) << "the animation gives the material";
+    EXPECT_NE(table.Bucket(0), nullptr) << "the run clears the table";
+    table.Clear();
+    EXPECT_EQ(job.BuildEntryMesh(mesh, 1, *materials, table, normals, meshtest::Translation(0, 0, 5)), nullptr);
+    EXPECT_EQ(out.text(), "") << "nothing is written";
 }
 
 TEST_F(DeformableTest, UpdateModeSkipsUnchangedNodes)

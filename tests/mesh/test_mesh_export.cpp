@@ -409,3 +409,90 @@ TEST_F(MeshExportTest, PerFrameExportWritesAMeshWhenItChanges)
 }
 
 }  // namespace
+
+namespace {
+
+// The node export hands a static mesh to the mesh export and a deforming
+// one to the deformable export; each writes inside its node's group, before
+// the node's transform.
+TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
+{
+    KovStandin_SetAnimRange(0, 160);
+    exporter = std::make_unique<SceneExporter>(GetCOREInterface(), KovStandin_RootNode(), options,
+                                               std::set<INode*>());
+    exporter->sceneApi = &out.writer;
+    options->deformable = true;
+    options->transformAnimations = false;
+
+    INode* quad = AddMeshNode(L"Quad", Quad());
+    KovStandin_SetNodeTM(quad, 0, Translation(10, 0, 0));
+    Object* wave = nullptr;
+    AddMeshNode(L"Wave", MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 1, 0}}), &wave);
+    KovStandin_SetMesh(wave, 160, MakeMesh({{0, 0, 0}, {2, 0, 0}, {0, 1, 0}}, {{0, 1, 2, 1, 0}}));
+    KovStandin_SetMeshDeformable(wave, true);
+
+    EXPECT_TRUE(exporter->ExportHierarchy(KovStandin_RootNode(), false));
+    EXPECT_BYTES("\n"
+                 "group \"Quad\" {\n"
+                 "object \"Quad\" {\n"
+                 "geometry \"triangles\" {\n"
+                 "\"vertices\" [ 0 0 0,1 0 0,1 1 0,0 1 0 ] ,\n"
+                 "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
+                 "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
+                 "}\n"
+                 "material \"Quad - EmptyMaterial#0 : 0:0:0\" {\n"
+                 "#define shader 1 kov_diffuse {\n"
+                 "\"diffuse\" 0 0 0,\n"
+                 "}\n"
+                 "surface 1\n"
+                 "flags 4096\n"
+                 "}\n"
+                 "}\n"
+                 "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
+                 "}\n"
+                 "\n"
+                 "group \"Wave\" {\n"
+                 "\n"
+                 "group \"Wave\" {\n"
+                 "flags 16842752\n"
+                 "animation \"deformable\" \"Wave_deformable\" {\n"
+                 "\"start_time\" 0,\n"
+                 "\"duration\" 0.066,\n"
+                 "\"duration_org\" 0.066,\n"
+                 "\"timestamps\" [ 0,33 ] ,\n"
+                 "}\n"
+                 "object \"kov_deform_0\" {\n"
+                 "geometry \"triangles\" {\n"
+                 "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
+                 "\"triangles\" [ 0,1,2 ] ,\n"
+                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+                 "}\n"
+                 "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
+                 "#define shader 2 kov_diffuse {\n"
+                 "\"diffuse\" 0 0 0,\n"
+                 "}\n"
+                 "surface 2\n"
+                 "flags 4096\n"
+                 "}\n"
+                 "}\n"
+                 "object \"kov_deform_1\" {\n"
+                 "geometry \"triangles\" {\n"
+                 "\"vertices\" [ 0 0 0,2 0 0,0 1 0 ] ,\n"
+                 "\"triangles\" [ 0,1,2 ] ,\n"
+                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+                 "}\n"
+                 "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
+                 "#define shader 3 kov_diffuse {\n"
+                 "\"diffuse\" 0 0 0,\n"
+                 "}\n"
+                 "surface 3\n"
+                 "flags 4096\n"
+                 "}\n"
+                 "}\n"
+                 "}\n"
+                 "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                 "}\n",
+                 out.text());
+}
+
+}  // namespace
