@@ -244,6 +244,50 @@ TEST(HairAndFurScripts, DeleteOnlyWhatTheConversionMade)
     EXPECT_NE(remove.find(L"tessaro_hair_and_fur_nodes = #()\n"), std::wstring::npos);
 }
 
+// The conversion text reads every value from the hair object before the
+// conversion rebinds OBJ to the new spline, and sets each parameter from
+// the value the attribute's table names, once the attribute is on the
+// spline; tessaro_delete keeps its default. A swapped root and tip, or a
+// value read after the conversion, would pass the test above.
+TEST(HairAndFurScripts, ParametersFromTheModifiersValues)
+{
+    const std::wstring text = HairAndFurToSplinesScript;
+    EXPECT_NE(text.find(L"parameters data\n"), std::wstring::npos);
+    const size_t converted = text.find(L"obj = OBJ.modifiers[#Hair_and_Fur].ConvertHairsToSplines instance:OBJ\n");
+    const size_t added = text.find(L"custAttributes.add obj tessaro_hair_and_fur_data\n");
+    ASSERT_NE(converted, std::wstring::npos);
+    ASSERT_NE(added, std::wstring::npos);
+    EXPECT_LT(converted, added);
+
+    struct Pair {
+        const wchar_t* set;   // the spline's property
+        const wchar_t* read;  // the hair object's, or its modifier's, property
+    };
+    const Pair pairs[] = {
+        {L"tessaro_start_radius", L"HairRootThickness"},   {L"tessaro_end_radius", L"HairTipThickness"},
+        {L"tessaro_root_color", L"MaterialRootColor"},     {L"tessaro_tip_color", L"MaterialTipColor"},
+        {L"tessaro_hue", L"MaterialHueVariation"},         {L"tessaro_value", L"MaterialValueVariation"},
+        {L"name", L"name"},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.set);
+        // "<variable> = <something>.<read>" on a line of its own.
+        const size_t read = text.find(L"." + std::wstring(p.read) + L"\n");
+        ASSERT_NE(read, std::wstring::npos);
+        EXPECT_LT(read, converted);
+        const size_t lineStart = text.rfind(L'\n', read) + 1;
+        const size_t equals = text.find(L" = ", lineStart);
+        ASSERT_LT(equals, read);
+        std::wstring variable = text.substr(lineStart, equals - lineStart);
+        variable.erase(0, variable.find_first_not_of(L' '));
+        if (variable.compare(0, 6, L"local ") == 0) variable.erase(0, 6);
+        const size_t set = text.find(L"obj." + std::wstring(p.set) + L" = " + variable + L"\n");
+        ASSERT_NE(set, std::wstring::npos) << variable;
+        if (std::wstring(p.set) != L"name") EXPECT_GT(set, added);
+    }
+    EXPECT_EQ(text.find(L"obj.tessaro_delete"), std::wstring::npos);
+}
+
 // An exception in the pass: the delete text still runs, the user is told
 // which file and why, the file is closed, and nothing reaches the caller.
 TEST_F(ExportTest, ExceptionInThePassDeletesTheHairAndIsTold)
@@ -356,8 +400,9 @@ TEST_F(ExportTest, PerFrameExportOfThreeFrames)
     EXPECT_TRUE(options->cameraAnimations);
 }
 
-// Edge cases of the frame loop: each writes the script; the switches come
-// back as they were.
+// Edge cases of the frame loop: each writes the script; the cancel flag is
+// tested before every frame, not only the first (query 2 is the one before
+// Box001 in the pass of frame 0000); the switches come back as they were.
 TEST_F(ExportTest, PerFrameEdgeCases)
 {
     AddGeometry(L"Box001");
@@ -367,35 +412,54 @@ TEST_F(ExportTest, PerFrameEdgeCases)
         TimeValue start, end;
         int cancelOnQuery;
         const char* lastFrameLine;
+        size_t framesWritten;
     };
     const Case cases[] = {
-        {"start after end", 480, 0, 0, "    last_frame = -3\r\n"},
-        {"cancel before the first frame", 0, 480, 1, "    last_frame = 3\r\n"},
+        {"start after end", 480, 0, 0, "    last_frame = -3\r\n", 0},
+        {"cancel before the first frame", 0, 480, 1, "    last_frame = 3\r\n", 0},
+        {"cancel before the second frame", 0, 480, 3, "    last_frame = 3\r\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* suffix : {"0000.zev", ".py"}) DeleteFileA((base + suffix).c_str());
+        for (const char* suffix : {"0000.zev", "0001.zev", ".py"}) DeleteFileA((base + suffix).c_str());
         KovStandin_SetAnimRange(c.start, c.end);
         KovStandin_SetCancelOnQuery(c.cancelOnQuery);
+        KovStandin_ClearCalls();
         options->transformAnimations = true;
         options->cameraAnimations = false;
         EXPECT_TRUE(MakeExporter()->Export(base + ".zev", false, true, true));
         EXPECT_NE(readFile(base + ".py").find(c.lastFrameLine), std::string::npos);
-        EXPECT_FALSE(Exists(base + "0000.zev"));
+        EXPECT_EQ(Exists(base + "0000.zev"), c.framesWritten > 0);
+        EXPECT_FALSE(Exists(base + "0001.zev"));
+        EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), c.framesWritten);
         EXPECT_TRUE(options->transformAnimations);
         EXPECT_FALSE(options->cameraAnimations);
     }
 }
 
-// A path of fewer than four characters is the base as it is.
+// A path of fewer than four characters is the base as it is; characters,
+// not bytes, are counted (\u00e9t\u00e9 is three characters in five bytes of
+// UTF-8), and of a longer path exactly four characters go.
 TEST_F(ExportTest, ShortPathKeepsItsCharacters)
 {
     KovStandin_SetAnimRange(0, 160);
-    for (const char* name : {"ab0000.zev", "ab0001.zev", "ab.py"}) DeleteFileA(name);
-    MakeExporter()->Export("ab", false, true, true);
-    for (const char* name : {"ab0000.zev", "ab0001.zev", "ab.py"}) {
-        EXPECT_TRUE(Exists(std::string(name))) << name;
-        DeleteFileA(name);
+    struct Case {
+        const char* path;  // UTF-8
+        std::wstring base;
+    };
+    const Case cases[] = {
+        {"ab", L"ab"},
+        {"\xc3\xa9t\xc3\xa9", L"\u00e9t\u00e9"},
+        {"sh\xc3\xb4t.z\xc3\xa9v", L"sh\u00f4t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        for (const wchar_t* suffix : {L"0000.zev", L"0001.zev", L".py"}) DeleteFileW((c.base + suffix).c_str());
+        MakeExporter()->Export(c.path, false, true, true);
+        for (const wchar_t* suffix : {L"0000.zev", L"0001.zev", L".py"}) {
+            EXPECT_TRUE(Exists(c.base + suffix)) << WideToNarrow(suffix);
+            DeleteFileW((c.base + suffix).c_str());
+        }
     }
 }
 
