@@ -47,7 +47,7 @@ protected:
 
     std::string ConvertBinary(INode* node, TimeValue time)
     {
-        nodetest::Capture out(true);
+        Capture out(true);
         converter->ConvertLight(node, out.writer, time);
         return out.text();
     }

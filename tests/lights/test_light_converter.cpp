@@ -123,16 +123,18 @@ TEST_F(LightTest, OmniLight)
     EXPECT_SCENE(PointLight("X", "X3", PointShader("off", "0", "1 1 1")), Convert(Node(L"X", nan)));
 }
 
-// Files of the web file search, under bin\light_test.
+// Files of the web file search, in the test's folder.
 class WebFileTest : public LightTest {
 protected:
     void SetUp() override
     {
         LightTest::SetUp();
-        CreateDirectoryW(L"light_test\\web", nullptr);
-        Touch(L"light_test\\web\\lamp.IES");
-        Touch(L"light_test\\direct.ies");
-        Touch(L"light_test\\web\\lamp.txt");
+        CreateDirectoryW(L"web", nullptr);
+        Touch(L"web\\lamp.IES");
+        Touch(L"direct.ies");
+        Touch(L"web\\lamp.txt");
+        CreateDirectoryW(L"web\\sub", nullptr);
+        Touch(L"web\\sub\\deep.ies");
     }
 
     static void Touch(const wchar_t* path)
@@ -168,15 +170,15 @@ TEST_F(WebFileTest, ResolveMapFile)
 {
     Interface* ip = GetCOREInterface();
     // An existing file is taken as it is, before any folder is asked.
-    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"light_test\\direct.ies")).data(), L"light_test\\direct.ies");
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"direct.ies")).data(), L"direct.ies");
     // Folders with and without the closing backslash; the first that holds
     // the file wins; a name with a folder part is appended unchanged.
-    SetWebDirs({L"light_test\\missing", L"light_test\\web", L"light_test\\web\\"});
-    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"lamp.IES")).data(), L"light_test\\web\\lamp.IES");
-    SetWebDirs({L"light_test\\web\\"});
-    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"lamp.IES")).data(), L"light_test\\web\\lamp.IES");
-    SetWebDirs({L"light_test"});
-    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"web\\lamp.IES")).data(), L"light_test\\web\\lamp.IES");
+    SetWebDirs({L"missing", L"web", L"web\\"});
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"lamp.IES")).data(), L"web\\lamp.IES");
+    SetWebDirs({L"web\\"});
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"lamp.IES")).data(), L"web\\lamp.IES");
+    SetWebDirs({L"web"});
+    EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"sub\\deep.ies")).data(), L"web\\sub\\deep.ies");
     // Only the folders of the kind asked for; nothing found gives "".
     EXPECT_STREQ(ResolveMapFile(ip, 1, WStr(L"lamp.IES")).data(), L"");
     EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"nowhere.ies")).data(), L"");
@@ -209,11 +211,11 @@ void ExpectMatrix(const std::array<double, 16>& actual, const std::array<double,
 // name's ending is compared without regard to case.
 TEST_F(WebFileTest, IesLight)
 {
-    SetWebDirs({L"light_test\\web"});
+    SetWebDirs({L"web"});
     std::array<double, 16> matrix{};
     EXPECT_SCENE(PointLight("Web", "Web0",
                             "surface \"kov_ies_light\" {\n"
-                            "\"file\" \"light_test\\web\\lamp.IES\",\n"
+                            "\"file\" \"web\\lamp.IES\",\n"
                             "}\n",
                             "transform\n"),
                  WithoutTransform(Convert(Node(L"Web", WebLight(L"lamp.IES"))), matrix));
@@ -226,10 +228,10 @@ TEST_F(WebFileTest, IesLight)
     // quarter turn alone.
     EXPECT_SCENE(PointLight("Turned", "Turned1",
                             "surface \"kov_ies_light\" {\n"
-                            "\"file\" \"light_test\\direct.ies\",\n"
+                            "\"file\" \"direct.ies\",\n"
                             "}\n",
                             "transform\n"),
-                 WithoutTransform(Convert(Node(L"Turned", WebLight(L"light_test\\direct.ies", -90.0f, 90.0f, 0.0f))),
+                 WithoutTransform(Convert(Node(L"Turned", WebLight(L"direct.ies", -90.0f, 90.0f, 0.0f))),
                                   matrix));
     ExpectMatrix(matrix, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
 }
@@ -239,7 +241,7 @@ TEST_F(WebFileTest, IesLight)
 // no web block.
 TEST_F(WebFileTest, WebLightsWithoutAWebFile)
 {
-    SetWebDirs({L"light_test\\web"});
+    SetWebDirs({L"web"});
     const std::string shader = PointShader("on", "800", "0.749327 0.729998 0.746426");
     LightscapeLight* noBlock = Photometric(533);
     KovStandin_SetLightDistribution(noBlock, 3);
@@ -295,17 +297,17 @@ TEST_F(LightTest, SkyLightRecordsItsBitmap)
     const Class_ID bitmapTexture(0x240, 0);
     LightscapeLight* sky = KovStandin_AddLight(kSky, 0);
     KovStandin_AddLightReference(sky, nullptr);
-    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"first.hdr", L"light_test\\first.hdr")));
+    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"first.hdr", L"first.hdr")));
     KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"unloaded.hdr", nullptr)));
     KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(Class_ID(0x241, 0), L"other.hdr", L"other.hdr")));
     KovStandin_AddLightReference(sky, block(nullptr));
     // A map that is a reference itself, not inside a block, does not count.
     KovStandin_AddLightReference(sky, KovStandin_NewSkyMap(bitmapTexture, L"loose.hdr", L"loose.hdr"));
-    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"sky.hdr", L"light_test\\sky.hdr")));
+    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"sky.hdr", L"sky.hdr")));
 
     wchar_t folder[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, folder);
-    const std::string expected = WideToNarrow(folder) + "\\light_test\\sky.hdr";
+    const std::string expected = WideToNarrow(folder) + "\\sky.hdr";
 
     EXPECT_SCENE("", Convert(Node(L"Sky", sky)));
     EXPECT_EQ(converter->environmentMap, expected);
@@ -347,7 +349,7 @@ TEST_F(LightTest, ExportLight)
     INode* skipped = Node(L"Skipped", Photometric(999));
 
     SceneExporter exporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>{changed});
-    nodetest::Capture out;
+    Capture out;
     exporter.sceneApi = &out.writer;
     EXPECT_TRUE(exporter.ExportLight(skipped));
     EXPECT_SCENE("", out.text());
@@ -373,14 +375,14 @@ TEST_F(LightTest, LightsInFrameFiles)
     options->hairAndFur = false;
 
     SceneExporter exporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>());
-    DeleteFileA("light_test\\frames0000.zev");
-    DeleteFileA("light_test\\frames0001.zev");
-    exporter.Export("light_test\\frames.zev", false, true, true);
+    DeleteFileA("frames0000.zev");
+    DeleteFileA("frames0001.zev");
+    exporter.Export("frames.zev", false, true, true);
     // The arrays of a file are binary blocks; what is around them is text.
     const std::string start = "group \"Omni\" {\nobject \"Omni\" {\ngeometry \"triangles\" {\n";
     const std::string end = "material \"Omni0\" {\n" + PointShader("off", "1", "1 1 1") +
                             "}\n}\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n}\n";
-    for (const char* file : {"light_test\\frames0000.zev", "light_test\\frames0001.zev"}) {
+    for (const char* file : {"frames0000.zev", "frames0001.zev"}) {
         const std::string text = kovtest::readFile(file);
         const size_t at = text.find(start);
         EXPECT_NE(at, std::string::npos) << file << "\n" << kovtest::escaped(text);
