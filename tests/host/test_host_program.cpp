@@ -23,16 +23,20 @@ struct HostRun {
 };
 
 // Runs kovmaxhost_<release>.exe with the plug-in of `release` and the
-// arguments; at most a minute. The output goes through a file: processes
-// that Wine starts for the program (its desktop) would hold a pipe open.
+// arguments; at most a minute. The output goes through a temporary file
+// rather than a pipe: processes that Wine starts for the program (its
+// desktop) would hold a pipe open. The file goes when the last handle to it
+// is closed, whoever holds it.
 HostRun RunHost(const std::wstring& arguments, const std::wstring& release = kRelease)
 {
     HostRun run;
-    livetest::ScratchFolder outputFolder;
-    const std::wstring outputPath = outputFolder.file(L"output.txt");
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, folder);
+    if (!GetTempFileNameW(folder, L"kho", 0, name)) return run;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    HANDLE output = CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE output = CreateFileW(name, GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (output == INVALID_HANDLE_VALUE) return run;
     const std::wstring bin = livetest::binFolder();
     std::wstring command = L"\"" + bin + L"\\kovmaxhost_" + kRelease + L".exe\" \"" + bin +
@@ -44,16 +48,17 @@ HostRun RunHost(const std::wstring& arguments, const std::wstring& release = kRe
     startup.hStdError = output;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION info = {};
-    const BOOL started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &info);
-    CloseHandle(output);
-    if (started) {
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
         if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
         GetExitCodeProcess(info.hProcess, &run.exitCode);
         CloseHandle(info.hThread);
         CloseHandle(info.hProcess);
+        char buffer[4096];
+        DWORD n = 0;
+        SetFilePointer(output, 0, nullptr, FILE_BEGIN);
+        while (ReadFile(output, buffer, sizeof buffer, &n, nullptr) && n > 0) run.output.append(buffer, n);
     }
-    run.output = livetest::readFile(outputPath);
+    CloseHandle(output);
     return run;
 }
 
