@@ -9,15 +9,19 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "NodeCapture.h"
+#include "LightFactory.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
 #include "Utilities.h"
+#include "kovScene_api_file.h"
+#include "kovSceneapi_oo.h"
 #include "kov_standin_host.h"
 #include "kov_standin_material.h"
 #include "kov_standin_scene.h"
@@ -53,12 +57,55 @@ Matrix3 UVTransform()
     return Matrix3(Point3(2, 0, 0), Point3(0, 3, 0), Point3(0, 0, 1), Point3(0.5f, 0.25f, 0.0f));
 }
 
+// A factory over a file of the test's own (a temporary file of the runtime
+// may collide with one of another test program running at the same time).
+class FileCapture : public kov::LightFactory {
+public:
+    FileCapture() : stream(OpenScratch()), writer(new kovScene_api_file(stream, false)) {}
+    ~FileCapture() override { close(); }
+    kovScene_api* api() override { return writer.get(); }
+    void begin(kov::kovSceneapi_oo*) override {}
+    void close() override
+    {
+        writer.reset();
+        if (stream) std::fclose(stream);
+        stream = nullptr;
+    }
+    std::string Contents()
+    {
+        std::fflush(stream);
+        std::string bytes(size_t(std::ftell(stream)), '\0');
+        std::rewind(stream);
+        bytes.resize(std::fread(&bytes[0], 1, bytes.size(), stream));
+        std::fseek(stream, 0, SEEK_END);
+        return bytes;
+    }
+
+private:
+    static std::FILE* OpenScratch()
+    {
+        static int count = 0;
+        wchar_t temp[MAX_PATH + 1];
+        GetTempPathW(MAX_PATH + 1, temp);
+        const std::wstring path = std::wstring(temp) + L"kov_material_" + std::to_wstring(GetCurrentProcessId()) +
+                                  L"_" + std::to_wstring(++count) + L".zev";
+        std::FILE* f = _wfopen(path.c_str(), L"w+bD");  // D: deleted when closed
+        if (!f) throw std::runtime_error("no scratch file");
+        return f;
+    }
+
+    std::FILE* stream;
+    std::unique_ptr<kovScene_api_file> writer;
+};
+
 // The Zev text of a converted material.
 std::string MaterialText(const MaterialEntry& entry)
 {
-    nodetest::Capture out;
-    entry.material->write(out.writer);
-    return out.text();
+    FileCapture factory;
+    kov::kovSceneapi_oo writer(&factory);
+    const size_t start = factory.Contents().size();  // after the writer's own lines
+    entry.material->write(writer);
+    return factory.Contents().substr(start);
 }
 
 std::string Narrow(const std::wstring& text) { return WideToNarrow(text.c_str()); }
