@@ -54,15 +54,15 @@ xvfb-run -a "$build/wine-run.sh" "$build/bin/kovmaxhost_2022.exe" "$(winpath "$b
   --save "$(winpath "$out/sample.zev")" Export Render | tee "$out/host.log"
 
 received=$(ls "$out/renderer"/received-*.zev 2>/dev/null | head -n 1 || true)
+# The outline of a scene text: its blocks, flags and animations.
+outline() { grep -a -E '^(#print|version|group|object|geometry|material|animation|flags) ' "$1" | sed 's/^/    /'; }
 echo
 echo "== results in out/demo/"
-echo "Export: $out/sample.zev ($(wc -c <"$out/sample.zev") bytes), Zev scene file:"
-sed -n '1,12p' "$out/sample.zev" | sed 's/^/    /'
-echo "    ..."
+echo "Export: $out/sample.zev ($(wc -c <"$out/sample.zev") bytes), the Zev scene file; its outline:"
+outline "$out/sample.zev"
 if [ -n "$received" ]; then
-  echo "Render: $received ($(wc -c <"$received") bytes), what the stand-in renderer received:"
-  grep -n -A3 '^group "object"' "$received" | sed 's/^/    /'
-  echo "    ..."
+  echo "Render: $received ($(wc -c <"$received") bytes), what the stand-in renderer received; its outline:"
+  outline "$received"
 else
   echo "Render: the stand-in renderer received nothing" >&2
   exit 1

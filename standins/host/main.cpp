@@ -35,6 +35,7 @@
 #include "gup.h"
 #include "imenuman.h"
 #include "kov_standin_host.h"
+#include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
 #include "kov_standin_ui.h"
 #include "maxversion.h"
@@ -145,19 +146,35 @@ Matrix3 Translation(float x, float y, float z)
     return m;
 }
 
-// A node of the sample scene, showing a geometry object.
+// A node of the sample scene, showing a triangle mesh: a small pyramid of
+// four triangles.
 INode* AddSampleNode(const wchar_t* name, INode* parent = nullptr)
 {
     INode* node = KovStandin_AddNode(name, parent);
-    KovStandin_SetNodeObject(node, KovStandin_AddObject(GEOMOBJECT_CLASS_ID, Class_ID(9, 0)));
+    Mesh pyramid;
+    pyramid.setNumVerts(4);
+    pyramid.setVert(0, Point3(0, 0, 0));
+    pyramid.setVert(1, Point3(1, 0, 0));
+    pyramid.setVert(2, Point3(0, 1, 0));
+    pyramid.setVert(3, Point3(0, 0, 1));
+    pyramid.setNumFaces(4);
+    const int corners[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    for (int f = 0; f < 4; ++f) {
+        pyramid.faces[f].setVerts(corners[f][0], corners[f][1], corners[f][2]);
+        pyramid.faces[f].setSmGroup(1);
+    }
+    Object* object = KovStandin_AddMeshObject(name);
+    KovStandin_SetMesh(object, 0, pyramid);
+    KovStandin_SetNodeObject(node, object);
     return node;
 }
 
-// A few nodes in a hierarchy, one of them moving over the animation range
-// of four frames (0 to 3).
+// A few nodes in a hierarchy, each with its pyramid, one of them moving over
+// the animation range of four frames (0 to 3).
 void BuildSampleScene()
 {
     KovStandin_ClearScene();
+    KovStandin_ClearMeshObjects();
     KovStandin_SetAnimRange(0, 3 * 160);
     INode* ground = AddSampleNode(L"Ground");
     KovStandin_SetNodeTM(ground, 0, Translation(0, 0, 0));

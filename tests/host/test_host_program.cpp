@@ -115,28 +115,46 @@ TEST(HostProgram, ExportAndExportAnimationWriteTheSampleScene)
     EXPECT_TRUE(livetest::fileExists(scratch.file(L"scene.py")));
 }
 
-TEST(HostProgram, RenderAndUpdateReachTheRunningRenderer)
+// The sample scene's meshes that a scene text holds, in order.
+std::string MeshesIn(const std::string& text)
+{
+    std::string meshes;
+    for (const char* node : {"Ground", "Rig", "Arm", "Orbiter"})
+        if (Has(text, std::string("object \"") + node + "\" {")) meshes += std::string(meshes.empty() ? "" : " ") + node;
+    return meshes;
+}
+
+TEST(HostProgram, RenderAndUpdateReachTheRunningRendererAndUpdateSendsWhatChanged)
 {
     livetest::ScratchFolder scratch;
     const int port = livetest::freePort();
     livetest::StandinRenderer renderer(scratch.path(), L"--port " + std::to_wstring(port));
     ASSERT_TRUE(renderer.ready());
+    // "Settings" keeps the changes for the next "Update"; "Export" takes
+    // them, so the last "Update" sends no mesh.
     const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --tessaro \"" +
-                                livetest::standinFolder() + L"\" Render touch:Orbiter Update");
+                                livetest::standinFolder() + L"\" --save \"" + scratch.file(L"scene.zev") +
+                                L"\" Render touch:Orbiter Settings Update touch:Ground Export Update");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_FALSE(Has(run.output, "dialog")) << run.output;
+    EXPECT_FALSE(Has(run.output, "dialog \"Error\"")) << run.output;
 
     const std::wstring tag = std::to_wstring(port);
     const std::string render = livetest::readFile(scratch.file(L"received-" + tag + L"-1.zev"));
     const std::string update = livetest::readFile(scratch.file(L"received-" + tag + L"-2.zev"));
-    // No file header on a live connection; the flags of each action.
+    const std::string after = livetest::readFile(scratch.file(L"received-" + tag + L"-3.zev"));
+    // No file header on a live connection; the module options and flags of
+    // each action.
     EXPECT_EQ(render.compare(0, 7, "#print "), 0) << livetest::escaped(render);
     EXPECT_TRUE(Has(render, "\"import_adjust_camera\" on,")) << livetest::escaped(render);
     EXPECT_TRUE(Has(render, "\nflags 33792\n")) << livetest::escaped(render);
-    ExpectSampleGroups(render);
     EXPECT_TRUE(Has(update, "\"import_adjust_camera\" off,")) << livetest::escaped(update);
     EXPECT_TRUE(Has(update, "\nflags 32768\n")) << livetest::escaped(update);
-    ExpectSampleGroups(update);
+    for (const std::string* text : {&render, &update, &after}) ExpectSampleGroups(*text);
+
+    EXPECT_EQ(MeshesIn(render), "Ground Rig Arm Orbiter");
+    EXPECT_EQ(MeshesIn(update), "Orbiter");
+    EXPECT_EQ(MeshesIn(after), "");
+    EXPECT_EQ(MeshesIn(livetest::readFile(scratch.file(L"scene.zev"))), "Ground Rig Arm Orbiter");
 }
 
 TEST(HostProgram, RenderWithoutTessaroTellsTheUser)
