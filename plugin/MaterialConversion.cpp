@@ -109,6 +109,18 @@ void Bake(Texmap* map, const MSTR& file)
     baked.bitmap->Close(&info, 0);
 }
 
+// The material's name as a file name in the texture folder: separators and
+// the other characters that Windows does not allow in a file name become
+// '_', so that a name never reaches outside the folder.
+MSTR FileNamePart(const MSTR& name)
+{
+    std::wstring part(name.data());
+    for (wchar_t& c : part) {
+        if (c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c)) c = L'_';
+    }
+    return MSTR(part.c_str());
+}
+
 // The node name for "%ls": characters that the runtime's conversion cannot
 // express become '?', so that the conversion never fails and the rest of
 // the name stays.
@@ -266,7 +278,8 @@ void MaterialEntry::AddTexture(Mtl* mtl, const Mesh& mesh, Texmap* map, TextureS
         if (!bitmap->GetImageInfo(&info)) return;
         texture = WideToNarrow(info.GetPathEx().GetResolvedAbsolutePath().GetCStr());
     } else {
-        const MSTR file = GetTexturesFolder() + mtl->GetName() + MSTR(L"_") + MSTR(kSlotNames[slot]) + MSTR(L".png");
+        const MSTR file =
+            GetTexturesFolder() + FileNamePart(mtl->GetName()) + MSTR(L"_") + MSTR(kSlotNames[slot]) + MSTR(L".png");
         if (BakedFiles().insert(file).second) Bake(map, file);
         texture = WideToNarrow(file.data());
         uvChannel[index] = channel;

@@ -766,6 +766,19 @@ TEST_F(MaterialTest, BitmapThatCannotBeMadeIsNotRetriedAndTheTextureStands)
     }
 }
 
+TEST_F(MaterialTest, BakedFileStaysInTheTextureFolderWhateverTheMaterialName)
+{
+    Mtl* mtl = KovStandin_AddMaterial(L"..\\up/a:b*c?d\"e<f>g|h\x01i #2", kStandard);
+    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed), true);
+    KovStandin_ClearCalls();
+    auto table = Convert(mtl);
+    const std::wstring file = TexturesFolder() + L".._up_a_b_c_d_e_f_g_h_i #2_diffuse.png";
+    ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
+    EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0], L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
+    EXPECT_TRUE(livetest::fileExists(file));
+    EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""), std::string::npos);
+}
+
 TEST_F(MaterialTest, ProceduralMapOnAMissingChannelIsNotBaked)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Elsewhere", kStandard);
