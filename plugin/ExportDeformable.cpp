@@ -45,8 +45,10 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
 
     for (TimeValue t = startTime; t <= endTime; t += ticksPerFrame) {
         if (ip->GetCancel()) break;
-        // The counter advances for every frame visited, whatever it gave.
-        ScopeGuard nextFrame([&frameCounter]() { ++frameCounter; });
+        // The frame counter guard: the counter advances for every frame
+        // visited, whatever the frame gave.
+        std::int32_t* counter = &frameCounter;
+        ScopeGuard frameCounterGuard([counter]() { ++*counter; });
 
         Object* obj = node->EvalWorldState(t, TRUE).obj;
         if (!obj || obj->SuperClassID() != GEOMOBJECT_CLASS_ID) continue;
