@@ -2,6 +2,8 @@
 // animation with its key rules.
 #include <windows.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,56 @@ TEST_F(ExportTest, CurrentTimeInsideTheRange)
                      "}\n"
                      "}\n",
                  readFile(path));
+}
+
+// The first key is marked only by a difference from the identity strictly
+// greater than 1e-5 (in either direction); later keys by any difference from
+// the key before, a NaN differing even from a NaN. With the current time
+// after the range, every key of a node that does not move inside the range
+// equals the first, so the first key alone decides.
+TEST_F(ExportTest, KeyRulesAtTheThresholdAndForNaN)
+{
+    KovStandin_SetAnimRange(0, 320);
+    const float threshold = 1e-5f;
+    const float above = std::nextafter(threshold, 1.0f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto add = [&](const wchar_t* name, float x) {
+        INode* node = AddGeometry(name);
+        KovStandin_SetNodeTM(node, 0, Translation(x, 0, 0));
+        KovStandin_SetNodeTM(node, 480, Translation(0, 0, 0));
+        return node;
+    };
+    add(L"AtThreshold", threshold);
+    add(L"Above", above);
+    add(L"BelowMinus", -above);
+    INode* nanNode = add(L"NaNLater", 0);
+    KovStandin_SetNodeTM(nanNode, 160, Translation(nan, 0, 0));
+    KovStandin_SetTime(480);
+
+    const std::string path = Scratch("threshold.zev");
+    MakeExporter()->Export(path, false, true, false);
+    const std::string text = readFile(path);
+    struct Case {
+        const char* animation;
+        std::string timestamps;  // empty: not written
+    };
+    const Case cases[] = {
+        {"AtThreshold3ds_animation", ""},
+        {"Above3ds_animation", "\"timestamps\" [ \x01\x02\x03i\x01\0\0\0\0\0\0\0] ,\n"s},
+        {"BelowMinus3ds_animation", "\"timestamps\" [ \x01\x02\x03i\x01\0\0\0\0\0\0\0] ,\n"s},
+        {"NaNLater3ds_animation",
+         "\"timestamps\" [ \x01\x02\x03i\x03\0\0\0\0\0\0\0\x21\0\0\0\x42\0\0\0] ,\n"s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.animation);
+        const size_t at = text.find(std::string("\"") + c.animation + "\"");
+        if (c.timestamps.empty()) {
+            EXPECT_EQ(at, std::string::npos);
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << kovtest::escaped(text);
+        EXPECT_EQ(text.find(c.timestamps, at), text.find("\"timestamps\"", at)) << kovtest::escaped(text);
+    }
 }
 
 }  // namespace
