@@ -7,6 +7,7 @@
 #include "LightFactory.h"
 #include "kovScene_api_file.h"
 #include "kovSceneapi_oo.h"
+#include "ScratchFile.h"
 
 #include <cstdio>
 #include <memory>
@@ -18,7 +19,7 @@ namespace nodetest {
 // A factory without header lines, over a temporary stream.
 class CaptureFactory : public kov::LightFactory {
  public:
-  explicit CaptureFactory(bool binaryArrays) : stream_(std::tmpfile()) {
+  explicit CaptureFactory(bool binaryArrays) : stream_(kovtest::OpenScratchFile()) {
     if (!stream_) throw std::runtime_error("no temporary file");
     writer_ = std::make_unique<kovScene_api_file>(stream_, binaryArrays);
   }

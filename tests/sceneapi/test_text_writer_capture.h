@@ -3,6 +3,7 @@
 // both sides escaped.
 #pragma once
 
+#include "ScratchFile.h"
 #include "kovScene_api_file.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ inline ::testing::AssertionResult SameBytes(const std::string& expected, const s
 class Captured {
  public:
   explicit Captured(bool binaryArrays = false)
-      : file(std::tmpfile()), writer(new kovScene_api_file(file, binaryArrays)) {}
+      : file(kovtest::OpenScratchFile()), writer(new kovScene_api_file(file, binaryArrays)) {}
   ~Captured() {
     writer.reset();
     if (file != nullptr) std::fclose(file);

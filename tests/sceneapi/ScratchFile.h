@@ -1,0 +1,37 @@
+// Test helper: an anonymous read-write binary file that is removed when it
+// is closed. The runtime's tmpfile() under Wine picks names that test
+// programs running side by side can both take, so on Windows the name is
+// made unique here (process id, a counter) and opened exclusively.
+#pragma once
+
+#include <cstdio>
+
+#ifdef _WIN32
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#endif
+
+namespace kovtest {
+
+inline std::FILE* OpenScratchFile() {
+#ifdef _WIN32
+  static std::atomic<unsigned> counter{0};
+  wchar_t folder[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+  if (length == 0 || length > MAX_PATH) return nullptr;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring path = std::wstring(folder) + L"kovtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(counter++) + L".tmp";
+    // x: fail when the name exists; D: delete the file when it is closed.
+    std::FILE* file = _wfopen(path.c_str(), L"w+bxD");
+    if (file != nullptr) return file;
+  }
+  return nullptr;
+#else
+  return std::tmpfile();
+#endif
+}
+
+}  // namespace kovtest
