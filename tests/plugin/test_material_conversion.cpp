@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -187,6 +188,8 @@ struct SlotCase {
     std::string entries;
 };
 
+void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
+
 class SlotMapping : public MaterialTest, public testing::WithParamInterface<SlotCase> {};
 
 TEST_P(SlotMapping, FacesShareSlotsAndSlotsShareEntries)
@@ -337,6 +340,8 @@ struct BitmapCase {
     int channel;     // expected diffuse channel
     bool transform;  // expected: the map's UV transform
 };
+
+void PrintTo(const BitmapCase& c, std::ostream* os) { *os << c.what; }
 
 class BitmapWithoutTexture : public MaterialTest, public testing::WithParamInterface<BitmapCase> {};
 
@@ -560,6 +565,8 @@ struct IdCase {
     int diffuseOn, bumpOn;
     std::string expected;
 };
+
+void PrintTo(const IdCase& c, std::ostream* os) { *os << c.what; }
 
 class IdParameterClass : public MaterialTest, public testing::WithParamInterface<IdCase> {};
 
@@ -797,6 +804,8 @@ struct FolderCase {
     std::vector<BYTE> data;
     std::wstring expected;
 };
+
+void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<BYTE> Utf16(const std::wstring& text, bool terminated)
 {
