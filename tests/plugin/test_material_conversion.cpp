@@ -486,6 +486,18 @@ TEST_F(MaterialTest, GenericMaterialReadsDisplayColorsBumpParametersAndNamedSubM
               "}\n");
 }
 
+TEST_F(MaterialTest, SubMapQueriesStayWithinTheMaterialsSlots)
+{
+    for (const Class_ID& cls : {kStandard, kGeneric}) {
+        Mtl* mtl = KovStandin_AddMaterial(L"FewSlots", cls);
+        KovStandin_SetSubTexmap(mtl, 2, L"Bump", KovStandin_AddBitmapTex(L"B", L"C:\\m\\b.png", 1), true);
+        KovStandin_ClearCalls();
+        auto table = Convert(mtl);
+        EXPECT_EQ(KovStandin_Calls(L"SubTexmapOutOfRange"), std::vector<std::wstring>{});
+        EXPECT_EQ(table->entries[0]->uvChannel[BumpChannel], 1);
+    }
+}
+
 TEST_F(MaterialTest, NamedParameterClassTakesMapsByDisplayNameAndScalesBump)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Named", kNamedParam);

@@ -12,6 +12,8 @@
 //   Bitmap::Write("<name>", <frame, signed>)
 //   Bitmap::Close("<name>", <flag>)
 //   Bitmap::DeleteThis()
+//   SubTexmapOutOfRange("<material or map name>", <i>)   (any sub-map query
+//       for a slot i that the object does not have)
 #pragma once
 
 #include "bitmap.h"

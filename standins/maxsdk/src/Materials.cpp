@@ -153,7 +153,13 @@ public:
         return nullptr;
     }
 
-    bool InRange(int i) const { return i >= 0 && size_t(i) < subMaps.size(); }
+    // A slot the object does not have is recorded: the host may not check.
+    bool InRange(int i) const
+    {
+        if (i >= 0 && size_t(i) < subMaps.size()) return true;
+        Record(L"SubTexmapOutOfRange(" + Text(name.c_str()) + L", " + Num(i) + L")");
+        return false;
+    }
 
     std::wstring name;
     std::vector<SubMap> subMaps;
