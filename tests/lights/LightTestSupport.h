@@ -7,16 +7,12 @@
 
 #include <windows.h>
 
-#include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "LightConverter.h"
-#include "LightFactory.h"
+#include "NodeCapture.h"
 #include "Options.h"
-#include "kovScene_api_file.h"
-#include "kovSceneapi_oo.h"
 #include "kov_standin_host.h"
 #include "kov_standin_lights.h"
 #include "kov_standin_scene.h"
@@ -37,64 +33,9 @@ inline void EnterTestFolder()
     SetCurrentDirectoryW(folder.c_str());
 }
 
-// The scene text that a writer puts out after its own start lines, through
-// the text writer into a file of the test's folder; arrays as text unless
-// binaryArrays is set.
-class Capture {
-public:
-    explicit Capture(bool binaryArrays = false) : factory(binaryArrays), writer(&factory)
-    {
-        start = factory.Contents().size();
-    }
-    std::string text() { return factory.Contents().substr(start); }
-
-private:
-    class Factory : public kov::LightFactory {
-    public:
-        explicit Factory(bool binaryArrays)
-            : path("capture" + std::to_string(Next()) + ".zev"),
-              stream(std::fopen(path.c_str(), "w+b"))
-        {
-            if (!stream) throw std::runtime_error("cannot open " + path);
-            sceneWriter.reset(new kovScene_api_file(stream, binaryArrays));
-        }
-        ~Factory() override
-        {
-            close();
-            std::remove(path.c_str());
-        }
-        kovScene_api* api() override { return sceneWriter.get(); }
-        void begin(kov::kovSceneapi_oo*) override {}
-        void close() override
-        {
-            sceneWriter.reset();
-            if (stream) std::fclose(stream);
-            stream = nullptr;
-        }
-        std::string Contents()
-        {
-            std::fflush(stream);
-            return kovtest::readFile(path);
-        }
-
-    private:
-        static int Next()
-        {
-            static int count = 0;
-            return count++;
-        }
-
-        std::string path;
-        std::FILE* stream;
-        std::unique_ptr<kovScene_api_file> sceneWriter;
-    };
-
-    Factory factory;
-    size_t start = 0;
-
-public:
-    kov::kovSceneapi_oo writer;
-};
+// The scene text that a writer puts out after its own start lines; arrays as
+// text unless binaryArrays is set.
+using nodetest::Capture;
 
 const Class_ID kPhotometric(0x30331006, 0x02454BD3);
 const Class_ID kSky(0x7BF61478, 0x522E4705);

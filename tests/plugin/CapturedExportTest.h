@@ -3,11 +3,8 @@
 // arrays), over the stand-in scene of ExportTest.
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 
 #include "ExportTestSupport.h"
@@ -26,17 +23,7 @@ protected:
     // An exporter over a fresh capture, reading the host's time now.
     void NewExporter()
     {
-        // The runtime's temporary files can collide with those of test
-        // programs running at the same time under Wine; a new name is tried.
-        for (int attempt = 0;; ++attempt) {
-            try {
-                out = std::make_unique<nodetest::Capture>();
-                break;
-            } catch (const std::runtime_error&) {
-                if (attempt == 50) throw;
-                Sleep(20);
-            }
-        }
+        out = std::make_unique<nodetest::Capture>();
         exporter = std::make_unique<SceneExporter>(GetCOREInterface(), KovStandin_RootNode(), options,
                                                    std::set<INode*>());
         exporter->sceneApi = &out->writer;

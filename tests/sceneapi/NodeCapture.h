@@ -33,16 +33,7 @@ class CaptureFactory : public kov::LightFactory {
     stream_ = nullptr;
   }
 
-  std::string contents() {
-    std::fflush(stream_);
-    const long end = std::ftell(stream_);
-    std::string bytes(static_cast<std::size_t>(end), '\0');
-    std::rewind(stream_);
-    const std::size_t got = std::fread(&bytes[0], 1, bytes.size(), stream_);
-    bytes.resize(got);
-    std::fseek(stream_, 0, SEEK_END);
-    return bytes;
-  }
+  std::string contents() { return kovtest::ScratchContents(stream_); }
 
  private:
   std::FILE* stream_;

@@ -1,16 +1,16 @@
 // Test helper: an anonymous read-write binary file that is removed when it
-// is closed. The runtime's tmpfile() under Wine picks names that test
+// is closed, and what has been written to it. The runtime's tmpfile() under Wine picks names that test
 // programs running side by side can both take, so on Windows the name is
 // made unique here (process id, a counter) and opened exclusively.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #ifdef _WIN32
 #include <windows.h>
 
 #include <atomic>
-#include <string>
 #endif
 
 namespace kovtest {
@@ -32,6 +32,20 @@ inline std::FILE* OpenScratchFile() {
 #else
   return std::tmpfile();
 #endif
+}
+
+// Everything written so far to a file open for reading and writing; the
+// position is left at the end, where the next write goes.
+inline std::string ScratchContents(std::FILE* file) {
+  std::string out;
+  if (file == nullptr) return out;
+  std::fflush(file);
+  std::fseek(file, 0, SEEK_SET);
+  char chunk[65536];
+  std::size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.append(chunk, n);
+  std::fseek(file, 0, SEEK_END);
+  return out;
 }
 
 }  // namespace kovtest

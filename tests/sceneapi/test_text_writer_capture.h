@@ -65,17 +65,7 @@ class Captured {
   kovScene_api_file& api() { return *writer; }
 
   // Everything written so far.
-  std::string bytes() {
-    std::string out;
-    if (file == nullptr) return out;
-    std::fflush(file);
-    std::fseek(file, 0, SEEK_SET);
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.append(chunk, n);
-    std::fseek(file, 0, SEEK_END);
-    return out;
-  }
+  std::string bytes() { return kovtest::ScratchContents(file); }
 
   // What was written since the last call of taken().
   std::string taken() {
