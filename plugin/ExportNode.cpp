@@ -78,8 +78,7 @@ bool SceneExporter::ExportLayerNode(INode* node)
 
 void SceneExporter::ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative)
 {
-    const float duration =
-        (float(endTime - startTime) / float(ticksPerFrame) + 1.0f) * 33.0f * 0.001f;
+    const float duration = AnimationDuration(startTime, endTime, ticksPerFrame);
     const std::string name = WideToNarrow(node->GetName()) + "3ds_animation";
     auto animation = std::make_shared<kov::FBXAnimation>(name, 0.0f, duration, true);
 
@@ -96,7 +95,7 @@ void SceneExporter::ExportTransformAnimation(INode* node, const Matrix3& written
         const Matrix3 parentTM = parent ? parent->GetNodeTM(at) : identity;
         const Matrix3 key = (node->GetNodeTM(at) * Inverse(parentTM)) * writtenInverse;
         const std::array<double, 16> values = Matrix3ToRowMajor(key);
-        const std::int32_t time = (at - startTime) / ticksPerFrame * 33;
+        const std::int32_t time = AnimationKeyTime(at, startTime, ticksPerFrame);
         if (at == startTime) {
             animation->addKey(time, values);
             for (size_t i = 0; i < values.size(); ++i) {
