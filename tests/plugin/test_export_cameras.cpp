@@ -190,6 +190,56 @@ TEST_F(CameraExportTest, AnimatedCamera)
     EXPECT_EQ(Written().find("animation"), std::string::npos);
 }
 
+// Motion is judged against the animation range (frames 1 to 5 here): a
+// camera that moves inside it is sampled from the range start, keys counted
+// from there; one that moves only after the range end, or exactly at its
+// start, is not animated and takes its transform at the current time.
+TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
+{
+    const std::string head = std::string("\ncamera \"Cam01\" {\n"
+                                         "projection \"perspective\"\n"
+                                         "fov 45\n") +
+                             kEnvironment;
+    const std::string still = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
+    const std::string moved = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1";
+    struct Case {
+        const char* what;
+        TimeValue moveAt;
+        bool animations;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"moves inside the range", 400, true,
+         "animation \"fbx_animation\" \"3ds_animation\" {\n"
+         "\"start_time\" 0,\n"
+         "\"duration\" 0.165,\n"
+         "\"timestamps\" [ 0,33,66,99,132 ] ,\n"
+         "\"matrices\" [ " +
+             still + " ,\n" + still + " ,\n" + moved + " ,\n" + moved + " ,\n" + moved +
+             " \n"
+             "] ,\n"
+             "\"interpolate\" on,\n"
+             "\"folder\" \"\",\n"
+             "}\n"},
+        {"moves after the range end", 1600, true, "transform " + still + "\n"},
+        {"moves at the range start", 160, true, "transform " + moved + "\n"},
+        {"camera animations off", 400, false, "transform " + moved + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        KovStandin_SetAnimRange(160, 800);
+        KovStandin_SetTime(480);
+        INode* node = AddCamera(L"Cam01");
+        KovStandin_SetNodeTM(node, 0, Translation(0, 0, 0));
+        KovStandin_SetNodeTM(node, c.moveAt, Translation(0, 0, 5));
+        options->cameraAnimations = c.animations;
+        NewExporter();
+        exporter->ExportCamera(node);
+        EXPECT_BYTES(head + c.body + "}\n", Written());
+    }
+}
+
 // With a sky image recorded by the light converter the camera is a viewset
 // over that image, its radius 4 times the scene's diagonal in whole units
 // (0 while the scene has no bounds).
@@ -224,6 +274,14 @@ TEST_F(CameraExportTest, SkyImageMakesAViewset)
     exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
     exporter->ExportCamera(node);
     EXPECT_EQ(Written().substr(0, viewset.size() + 3), viewset + "0,\n");
+
+    // The diagonal is cut to whole units before it is multiplied: 1.41421
+    // gives 4, not 5.
+    NewExporter();
+    exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
+    exporter->sceneBounds += Box3(Point3(0, 0, 0), Point3(1, 1, 0));
+    exporter->ExportCamera(node);
+    EXPECT_EQ(Written().substr(0, viewset.size() + 3), viewset + "4,\n");
 }
 
 // In a scene file the cameras stand at the start of the root group, after

@@ -288,6 +288,24 @@ TEST_F(ShapeExportTest, HairAttributeValues)
     EXPECT_TRUE(exporter->ExportShape(node));
     EXPECT_NE(Written().find("\"pr\" [ 1,1,1,1 ] ,\n"), std::string::npos) << Written();
     EXPECT_NE(Written().find(kGreyCurve), std::string::npos) << Written();
+
+    // Hue and value from their own parameters, scaled by 0.001 and 0.01; the
+    // hair's base radius scales with the multiplier too.
+    SetUp();
+    shape = AddShapeNode(L"Fur03");
+    KovStandin_SetShapeBoxes(shape, Box3(Point3(0, 0, 0), Point3(120, 160, 0)), Box3());
+    AddOpenSpline(shape);
+    CustAttrib* tinted = KovStandin_AddCustAttrib(shape, kHair, true);
+    KovStandin_SetCustAttribPoint3(tinted, 3, Point3(1, 1, 1));
+    KovStandin_SetCustAttribFloat(tinted, 5, 20.0f);
+    KovStandin_SetCustAttribFloat(tinted, 6, 30.0f);
+    options->curveRadiusMultiplier = 2.0f;
+    EXPECT_TRUE(exporter->ExportShape(node));
+    EXPECT_NE(Written().find("\"radius\" 0.04,\n"), std::string::npos) << Written();
+    EXPECT_NE(Written().find("\"hue\" 0.02,\n"
+                             "\"value\" 0.3,\n"),
+              std::string::npos)
+        << Written();
 }
 
 }  // namespace
