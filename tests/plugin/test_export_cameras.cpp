@@ -48,9 +48,11 @@ protected:
 };
 
 // Depth first, a node before its children, hidden cameras and cameras under
-// other objects included; nodes without a camera write nothing.
+// other objects included; nodes without a camera write nothing. The changed
+// nodes of update mode do not filter cameras.
 TEST_F(CameraExportTest, SearchFindsEveryCameraInOrder)
 {
+    exporter->updateMode = true;
     INode* first = AddCamera(L"Cam01");
     INode* hidden = AddCamera(L"Cam02", first);
     KovStandin_SetHidden(hidden, true);
@@ -192,8 +194,9 @@ TEST_F(CameraExportTest, AnimatedCamera)
 
 // Motion is judged against the animation range (frames 1 to 5 here): a
 // camera that moves inside it is sampled from the range start, keys counted
-// from there; one that moves only after the range end, or exactly at its
-// start, is not animated and takes its transform at the current time.
+// from there, each key as the host gives it; one that moves only after the
+// range end, or exactly at its start, is not animated and takes its
+// transform at the current time, orthogonalised (the skewed Y axis).
 TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
 {
     const std::string head = std::string("\ncamera \"Cam01\" {\n"
@@ -201,7 +204,8 @@ TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
                                          "fov 45\n") +
                              kEnvironment;
     const std::string still = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
-    const std::string moved = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1";
+    const std::string moved = "1 0 0 0 0 1.41421 0 0 0 0 1 0 0 0 5 1";
+    const std::string movedKey = "1 0 0 0 1 1 0 0 0 0 1 0 0 0 5 1";
     struct Case {
         const char* what;
         TimeValue moveAt;
@@ -215,7 +219,7 @@ TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
          "\"duration\" 0.165,\n"
          "\"timestamps\" [ 0,33,66,99,132 ] ,\n"
          "\"matrices\" [ " +
-             still + " ,\n" + still + " ,\n" + moved + " ,\n" + moved + " ,\n" + moved +
+             still + " ,\n" + still + " ,\n" + movedKey + " ,\n" + movedKey + " ,\n" + movedKey +
              " \n"
              "] ,\n"
              "\"interpolate\" on,\n"
@@ -232,7 +236,8 @@ TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
         KovStandin_SetTime(480);
         INode* node = AddCamera(L"Cam01");
         KovStandin_SetNodeTM(node, 0, Translation(0, 0, 0));
-        KovStandin_SetNodeTM(node, c.moveAt, Translation(0, 0, 5));
+        KovStandin_SetNodeTM(node, c.moveAt,
+                             Matrix3(Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 0, 1), Point3(0, 0, 5)));
         options->cameraAnimations = c.animations;
         NewExporter();
         exporter->ExportCamera(node);
