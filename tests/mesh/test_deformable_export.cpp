@@ -251,6 +251,50 @@ TEST_F(DeformableTest, EntryMeshIsTempWithoutAMaterialOfItsOwn)
     EXPECT_EQ(out.text(), "") << "nothing is written";
 }
 
+TEST_F(DeformableTest, EachFrameInTheNodesOwnSpace)
+{
+    // The node moves between the frames; its object sits 1 above it.
+    INode* node = AddRising(L"Tri", 2);
+    KovStandin_SetNodeTM(node, 0, meshtest::Translation(0, 0, 0));
+    KovStandin_SetNodeTM(node, 10, meshtest::Translation(5, 0, 0));
+    KovStandin_SetObjectOffset(node, meshtest::Translation(0, 0, 1));
+
+    DeformExportJob job(node, 0, 10, 0, 10, GetCOREInterface(), options);
+    const auto animations = job.Run();
+    ASSERT_EQ(animations.size(), 1u);
+    nodetest::Capture capture;
+    animations[0]->write(capture.writer);
+    const std::string text = capture.text();
+    const size_t first = text.find("\"vertices\" [ 0 0 1,1 0 1,0 1 1 ] ,");
+    const size_t second = text.find("\"vertices\" [ 0 0 1,1 0 1,0 2 1 ] ,");
+    EXPECT_TRUE(first != std::string::npos && second != std::string::npos && first < second) << text;
+}
+
+TEST_F(DeformableTest, ObjectsThatGiveNoFrames)
+{
+    const Class_ID bone(0x28BF6E8D, 0x2ECCA840);
+    const struct {
+        const char* label;
+        SClass_ID superClass;
+        Class_ID classId;
+        bool bones;
+        size_t animations;
+    } cases[] = {
+        {"not geometry", HELPER_CLASS_ID, triObjectClassID, true, 0},
+        {"bone while bones are off", GEOMOBJECT_CLASS_ID, bone, false, 0},
+        {"bone while bones are on", GEOMOBJECT_CLASS_ID, bone, true, 1},
+        {"always skipped class", GEOMOBJECT_CLASS_ID, Class_ID(0x608B1C8F, 0x2F0B0D2D), true, 0},
+    };
+    for (const auto& c : cases) {
+        INode* node = KovStandin_AddNode(L"Tri");
+        Object* obj = KovStandin_AddMeshObject(L"Tri", c.superClass, c.classId);
+        KovStandin_SetMesh(obj, 0, Triangle(1));
+        KovStandin_SetNodeObject(node, obj);
+        options->bones = c.bones;
+        EXPECT_EQ(Run(node, 0, 20).size(), c.animations) << c.label;
+    }
+}
+
 TEST_F(DeformableTest, UpdateModeSkipsUnchangedNodes)
 {
     INode* node = AddRising(L"Tri", 2);

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -49,6 +50,44 @@ TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
                  "}\n"
                  "}\n",
                  out.text());
+}
+
+TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)
+{
+    INode* node = AddMeshNode(L"Turned", Quad());
+    KovStandin_SetNodeTM(node, 0, Translation(10, 0, 0));
+    // Turned a quarter about x (y onto z), scaled by 2, raised by 1.
+    KovStandin_SetObjectOffset(node, Matrix3(Point3(2, 0, 0), Point3(0, 0, 2), Point3(0, -2, 0), Point3(0, 0, 1)));
+
+    EXPECT_TRUE(exporter->ExportMesh(node));
+    EXPECT_BYTES("object \"Turned\" {\n"
+                 "geometry \"triangles\" {\n"
+                 "\"vertices\" [ 0 0 1,2 0 1,2 0 3,0 0 3 ] ,\n"
+                 "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
+                 "\"normals\" [ 0 -1 0,0 -1 0,0 -1 0,0 -1 0 ] ,\n"
+                 "}\n"
+                 "material \"Turned - EmptyMaterial#0 : 0:0:0\" {\n"
+                 "#define shader 1 kov_diffuse {\n"
+                 "\"diffuse\" 0 0 0,\n"
+                 "}\n"
+                 "surface 1\n"
+                 "flags 4096\n"
+                 "}\n"
+                 "}\n",
+                 out.text());
+}
+
+TEST_F(MeshExportTest, FaceNamingAVertexOutsideTheMeshIsLeftOut)
+{
+    INode* node = AddMeshNode(L"Broken", MakeMesh({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                                  {{0, 1, 2, 1, 0}, {0, 2, 9, 1, 0}, {0, 2, 3, 1, 0}}));
+    EXPECT_TRUE(exporter->ExportMesh(node));
+    const std::string text = out.text();
+    EXPECT_NE(text.find("\"vertices\" [ 0 0 0,1 0 0,1 1 0,0 1 0 ] ,\n"
+                        "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
+                        "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(MeshExportTest, OnePartPerSubMaterialInEntryOrder)
@@ -245,11 +284,29 @@ INSTANTIATE_TEST_SUITE_P(
         // 2^-24 apart: one vertex; 2^-22 apart: two.
         ChannelCase{"WithinEpsilonShares", 0.25f + 5.9604645e-8f, {1, -1, -1, -1}, true, 4},
         ChannelCase{"BeyondEpsilonSplits", 0.25f + 2.3841858e-7f, {1, -1, -1, -1}, true, 5},
+        // A difference that is not a number does not tell them apart.
+        ChannelCase{"NotANumberShares", std::numeric_limits<float>::quiet_NaN(), {1, -1, -1, -1}, true, 4},
         ChannelCase{"OpacityChannelWhenNoDiffuse", 0.75f, {-1, 1, 2, -1}, true, 5},
         ChannelCase{"BumpChannelLast", 0.75f, {-1, -1, 1, -1}, true, 5},
         ChannelCase{"SpecularChannelNeverUsed", 0.75f, {-1, -1, -1, 1}, false, 4},
         ChannelCase{"ChannelTheMeshLacks", 0.75f, {7, -1, -1, -1}, false, 4}),
     [](const testing::TestParamInfo<ChannelCase>& info) { return std::string(info.param.label); });
+
+TEST_F(MeshPartUV, FirstMatchingRecordOfTheBucketWins)
+{
+    // Three faces fan around vertex 0 in one plane. There the second face's
+    // u is 1.5 epsilon away from the first's (a vertex of its own) and the
+    // third's lies within epsilon of both: it takes the earlier vertex, 0.
+    const float e = 1.1920929e-7f;
+    Mesh mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
+                         {{0, 1, 2, 1, 0}, {0, 2, 3, 1, 0}, {0, 3, 4, 1, 0}});
+    AddChannel(mesh, 1,
+               {{0.0f, 0.0f, 0.0f}, {1.5f * e, 0.0f, 0.0f}, {0.75f * e, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f},
+                {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.0f}},
+               {TVFace(0, 3, 4), TVFace(1, 4, 5), TVFace(2, 5, 6)});
+    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, meshtest::Translation(0, 0, 0));
+    EXPECT_NE(part.find("\"triangles\" [ 0,1,2,3,2,4,0,4,5 "), std::string::npos) << part;
+}
 
 TEST_F(MeshPartUV, TextureVertexOutsideTheChannelIsTheOrigin)
 {

@@ -111,6 +111,31 @@ TEST(ComputeVertexNormals, GroupNormalIsTheAngleWeightedSum)
     const float k = 1.0f / std::sqrt(2.0f);
     ExpectNear(normals[0].GetNormalForFace(0, 1), Point3(k, 0.0f, k));
     ExpectNear(normals[0].GetNormalForFace(1, 1), Point3(k, 0.0f, k));
+
+    // The same areas, but the second face turns by 135 degrees at vertex 0
+    // (its corner is 45 degrees): (0, 0, 1) * pi/2 + (1, 0, 0) * 3pi/4,
+    // that is (3, 0, 2) / sqrt(13).
+    Mesh unequal = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 1}}, {{0, 1, 2, 1, 0}, {0, 2, 3, 1, 0}});
+    ExpectNear(ComputeVertexNormals(unequal)[0].GetNormalForFace(1, 1), Point3(0.8320503f, 0.0f, 0.5547002f));
+}
+
+TEST(VertexNormal, MergingDoesNotWidenTheRecordsBits)
+{
+    VertexNormal head;
+    head.AddNormal(Point3(1, 0, 0), 1);
+    head.AddNormal(Point3(0, 1, 0), 2);
+    head.AddNormal(Point3(0, 0, 1), 4);
+    head.AddNormal(Point3(0, 1, 0), 6);  // to the group-2 record, now 2|4
+    head.AddNormal(Point3(1, 0, 0), 3);  // to the head, now 1|2
+    head.Normalize();
+    // The 2|4 record joins the head, whose bits stay 1|2: the group-4 record
+    // shares none of them and keeps its own normal.
+    EXPECT_EQ(head.smoothing, 3u);
+    ASSERT_NE(head.next, nullptr);
+    EXPECT_EQ(head.next->next, nullptr);
+    const float k = 1.0f / std::sqrt(2.0f);
+    ExpectNear(head.GetNormal(2), Point3(k, k, 0.0f));
+    EXPECT_EQ(head.GetNormal(4), Point3(0, 0, 1));
 }
 
 TEST(ComputeVertexNormals, FacesWithoutGroupsAreFlat)
@@ -141,6 +166,7 @@ TEST(ComputeVertexNormals, ExplicitSpecifiedNormalsOnly)
     spec->SetNormalIndex(0, 0, 0);  // face 0 at vertex 0
     spec->SetNormalIndex(1, 0, 1);  // face 1 at vertex 0
     spec->SetNormalIndex(1, 1, 2);  // face 1 at vertex 2
+    spec->SetNormalIndex(0, 1, 0);  // face 0 at vertex 1, its only corner
     ASSERT_EQ(spec->GetNumExplicitFlags(), 2);
 
     const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
@@ -148,6 +174,21 @@ TEST(ComputeVertexNormals, ExplicitSpecifiedNormalsOnly)
     EXPECT_EQ(normals[0].GetNormalForFace(1, 1), Point3(0, 0, 1)) << "smoothed like any corner";
     EXPECT_EQ(normals[2].GetNormalForFace(1, 1), Point3(0, 0, 1));
     EXPECT_EQ(normals[0].specified.size(), 1u);
+    EXPECT_FALSE(normals[1].initialised) << "an explicit corner adds nothing to the smoothing records";
+}
+
+TEST(ComputeVertexNormals, NormalIndexBeyondTheSpecsNormalsIsNotExplicit)
+{
+    Mesh mesh = Quad();
+    mesh.SpecifyNormals();
+    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
+    spec->SetNumFaces(2);
+    spec->SetNumNormals(1);
+    spec->SetNormalExplicit(5, true);  // a flag for a normal the spec lacks
+    spec->SetNormalIndex(0, 0, 5);
+    const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
+    EXPECT_EQ(normals[0].GetNormalForFace(0, 1), Point3(0, 0, 1));
+    EXPECT_TRUE(normals[0].specified.empty());
 }
 
 TEST(ComputeVertexNormals, FacesOutsideTheMeshAndUnusedVertices)
