@@ -82,6 +82,9 @@ TEST(TemperatureEdges, SrgbTransferBranches)
         {-0.1f, -1.292f},          // no lower bound
     };
     for (const auto& c : cases) EXPECT_NEAR(SrgbEncode(c.linear), c.encoded, 2e-7) << c.linear;
+    // At the threshold the power form lies only a few units in the last place
+    // away (0.04044991); the exact value tells which branch was taken.
+    EXPECT_EQ(SrgbEncode(0.0031308f), 0.0404499359f);
 }
 
 }  // namespace

@@ -58,7 +58,11 @@ TEST_F(LightTest, PhotometricPointLight)
 // keeps the node's name.
 TEST_F(LightTest, CounterNamesTheMaterials)
 {
-    LightscapeLight* photometric = Photometric(533);
+    // Switched off, a photometric light is not tried as an omni light, even
+    // one that would pass the omni test.
+    LightscapeLight* photometric = Photometric(0);
+    KovStandin_SetLightConvertible(photometric, kOmni);
+    KovStandin_SetLightIntensity(photometric, 0, 9.0f);
     LightscapeLight* omni = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(omni, 0, 3.0f);
     INode* first = Node(L"Lamp", omni);
@@ -81,14 +85,17 @@ TEST_F(LightTest, UnsupportedLightsWriteNothing)
         const char* label;
         Class_ID classId;
         int type;
+        Class_ID alsoConvertsTo;
     } const cases[] = {
-        {"photometric, other type", kPhotometric, 534},
-        {"photometric, free light code", kPhotometric, 0},
-        {"omni class, not of omni type", kOmni, 1},
-        {"other light class", Class_ID(0x1012, 0), 0},
+        {"photometric, other type", kPhotometric, 534, Class_ID()},
+        // Not tried as an omni light either.
+        {"photometric, omni type code", kPhotometric, 0, kOmni},
+        {"omni class, not of omni type", kOmni, 1, Class_ID()},
+        {"other light class", Class_ID(0x1012, 0), 0, Class_ID()},
     };
     for (const auto& c : cases) {
         LightscapeLight* light = KovStandin_AddLight(c.classId, c.type);
+        KovStandin_SetLightConvertible(light, c.alsoConvertsTo);
         KovStandin_SetLightIntensity(light, 0, 10.0f);
         EXPECT_SCENE("", Convert(Node(L"L", light))) << c.label;
     }
@@ -110,6 +117,10 @@ TEST_F(LightTest, OmniLight)
     EXPECT_SCENE(PointLight("Omni01", "Omni010", PointShader("off", "42", "0.5 0.25 1")),
                  Convert(Node(L"Omni01", omni), 160));
     EXPECT_EQ(KovStandin_Calls(L"GetIntensity"), (std::vector<std::wstring>{L"GetIntensity(160, 0, 0)"}));
+    // The colour is the one at time 0, not at the export time.
+    const std::vector<std::wstring> colorCalls = KovStandin_Calls(L"GetRGBColor");
+    ASSERT_EQ(colorCalls.size(), 1u);
+    EXPECT_EQ(colorCalls[0].rfind(L"GetRGBColor(0, ", 0), 0u) << colorCalls[0];
 
     // Intensities without a 32-bit integer form.
     LightscapeLight* negative = KovStandin_AddLight(kOmni, 0);

@@ -13,6 +13,7 @@
 // query was handed:
 //   GetIntensity(<t>, <interval start>, <interval end>)
 //   GetKelvin(<t>, <interval start>, <interval end>)
+//   GetRGBColor(<t>, <interval start>, <interval end>)
 #pragma once
 
 #include "animtbl.h"

@@ -146,7 +146,11 @@ public:
         Record(L"GetIntensity(" + Span(t, valid) + L")");
         return KeyAt(intensity, t);
     }
-    Point3 GetRGBColor(TimeValue, Interval&) override { return color; }
+    Point3 GetRGBColor(TimeValue t, Interval& valid) override
+    {
+        Record(L"GetRGBColor(" + Span(t, valid) + L")");
+        return color;
+    }
 
     int GetDistribution() const override { return distribution; }
     float GetKelvin(TimeValue t, Interval& valid) override
