@@ -47,23 +47,10 @@ std::set<MSTR>& BakedFiles()
     return files;
 }
 
-MSTR SlotName(MtlBase* owner, int i)
-{
-#if MAX_RELEASE >= 24000
-    return owner->GetSubTexmapSlotName(i, true);
-#else
-    return owner->GetSubTexmapSlotName(i);
-#endif
-}
+// The localised names (what the 2022 SDK's defaulted argument asks for).
+MSTR SlotName(MtlBase* owner, int i) { return owner->GetSubTexmapSlotName(i); }
 
-MSTR DisplayName(IParamBlock2* block, ParamID id)
-{
-#if MAX_RELEASE >= 24000
-    return block->GetLocalName(id, -1, true);
-#else
-    return block->GetLocalName(id, -1);
-#endif
-}
+MSTR DisplayName(IParamBlock2* block, ParamID id) { return block->GetLocalName(id, -1); }
 
 bool Is(const MSTR& text, const wchar_t* name) { return std::wcscmp(text.data(), name) == 0; }
 

@@ -498,6 +498,26 @@ TEST_F(MaterialTest, SubMapQueriesStayWithinTheMaterialsSlots)
     }
 }
 
+// The 2022 host answers both name queries in the localised form only when
+// asked for it; the stand-in records a request for the other form.
+TEST_F(MaterialTest, SlotAndParameterNamesAreAskedForInTheLocalisedForm)
+{
+    Mtl* standard = KovStandin_AddMaterial(L"Std", kStandard);
+    KovStandin_SetSubTexmap(standard, 0, L"Diffuse Color", KovStandin_AddBitmapTex(L"D", L"C:\\m\\d.png", 1), true);
+    Mtl* generic = KovStandin_AddMaterial(L"Gen", kGeneric);
+    KovStandin_SetSubTexmap(generic, 0, L"Bump", KovStandin_AddBitmapTex(L"B", L"C:\\m\\b.png", 1), true);
+    Mtl* named = KovStandin_AddMaterial(L"Named", kNamedParam);
+    IParamBlock2* block = KovStandin_AddParamBlock(named, 0);
+    KovStandin_AddParam(block, 0, L"internal", L"texmap_bump", TYPE_TEXMAP);
+    KovStandin_SetParamTexmap(block, 0, KovStandin_AddBitmapTex(L"N", L"C:\\m\\n.png", 1));
+    for (Mtl* mtl : {standard, generic, named}) {
+        KovStandin_ClearCalls();
+        auto table = Convert(mtl);
+        EXPECT_EQ(KovStandin_Calls(L"NonLocalised"), std::vector<std::wstring>{}) << Narrow(mtl->GetName().data());
+        EXPECT_NE(table->entries[0]->uvChannel[mtl == standard ? DiffuseChannel : BumpChannel], -1);
+    }
+}
+
 TEST_F(MaterialTest, NamedParameterClassTakesMapsByDisplayNameAndScalesBump)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Named", kNamedParam);

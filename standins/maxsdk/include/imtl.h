@@ -3,7 +3,8 @@
 // rendering into a bitmap.
 //
 // Release variants: the sub-map slot name takes a second argument (the
-// localised form) in 2022 only; each release declares only its own form.
+// localised form) in 2022 only; it defaults to true there, so a call
+// without it compiles in every release.
 //
 // Stand-in: the query of a parameter block by its id sits on MtlBase rather
 // than on Animatable, which is all the plug-in needs. The stand-in host makes
@@ -35,7 +36,7 @@ public:
     virtual int NumSubTexmaps() = 0;
     virtual Texmap* GetSubTexmap(int i) = 0;
 #if MAX_RELEASE >= 24000
-    virtual MSTR GetSubTexmapSlotName(int i, bool localized) = 0;
+    virtual MSTR GetSubTexmapSlotName(int i, bool localized = true) = 0;
 #else
     virtual MSTR GetSubTexmapSlotName(int i) = 0;
 #endif

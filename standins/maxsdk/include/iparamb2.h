@@ -2,7 +2,8 @@
 // an internal name, a display name and a type.
 //
 // Release variants: the display-name query takes a third argument (the
-// localised form) in 2022 only; each release declares only its own form.
+// localised form) in 2022 only; it defaults to true there, so a call
+// without it compiles in every release.
 #pragma once
 
 #include "color.h"
@@ -49,7 +50,7 @@ public:
     virtual ParamDef& GetParamDef(ParamID id) = 0;
     virtual ParamType2 GetParameterType(ParamID id) = 0;
 #if MAX_RELEASE >= 24000
-    virtual MSTR GetLocalName(ParamID id, int tabIndex, bool localName) = 0;
+    virtual MSTR GetLocalName(ParamID id, int tabIndex = -1, bool localName = true) = 0;
 #else
     virtual MSTR GetLocalName(ParamID id, int tabIndex = -1) = 0;
 #endif

@@ -17,15 +17,6 @@
 namespace kovstandin {
 namespace {
 
-Matrix3 IdentityTM()
-{
-#if MAX_RELEASE >= 24000
-    return Matrix3();
-#else
-    return Matrix3(1);
-#endif
-}
-
 // A value keyed by time: at t the value of the last key at or before t, of
 // the first key before all keys, the default without keys.
 template <class T>
@@ -76,11 +67,13 @@ public:
         return p ? p->def.type : TYPE_FLOAT;
     }
 #if MAX_RELEASE >= 24000
-    MSTR GetLocalName(ParamID pid, int, bool) override
+    MSTR GetLocalName(ParamID pid, int, bool localized) override
+    {
+        if (!localized) Record(L"NonLocalisedParamName(" + Num(pid) + L")");
 #else
     MSTR GetLocalName(ParamID pid, int) override
-#endif
     {
+#endif
         Param* p = Find(pid);
         return MSTR(p ? p->displayName.c_str() : L"");
     }
@@ -132,11 +125,13 @@ public:
     int NumSubTexmaps() override { return int(subMaps.size()); }
     Texmap* GetSubTexmap(int i) override { return InRange(i) ? subMaps[size_t(i)].map : nullptr; }
 #if MAX_RELEASE >= 24000
-    MSTR GetSubTexmapSlotName(int i, bool) override
+    MSTR GetSubTexmapSlotName(int i, bool localized) override
+    {
+        if (!localized) Record(L"NonLocalisedSlotName(" + Text(name.c_str()) + L", " + Num(i) + L")");
 #else
     MSTR GetSubTexmapSlotName(int i) override
-#endif
     {
+#endif
         return MSTR(InRange(i) ? subMaps[size_t(i)].name.c_str() : L"");
     }
     int SubTexmapOn(int i) override { return InRange(i) && subMaps[size_t(i)].on ? 1 : 0; }
