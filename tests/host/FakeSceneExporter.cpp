@@ -33,7 +33,9 @@ SceneExporter::SceneExporter(Interface* ip_, INode* root, std::shared_ptr<Kov::O
 {
     fakeexport::Run run;
     run.changedNodes = changedNodes;
+    run.ip = ip;
     run.rootNode = rootNode;
+    run.options = options.get();
     fakeexport::runs.push_back(run);
     ++fakeexport::alive;
 }

@@ -12,7 +12,9 @@ namespace fakeexport {
 
 struct Run {
     std::set<INode*> changedNodes;  // as the exporter was given them
+    Interface* ip = nullptr;
     INode* rootNode = nullptr;
+    Kov::Options* options = nullptr;
     std::string path;
     bool update = false;
     bool toFile = false;

@@ -129,6 +129,10 @@ TEST_F(ActionCallback, ActionsStartTheirExportsAndAnUnknownIdRenders)
         EXPECT_EQ(run.toFile, t.toFile) << t.id;
         EXPECT_EQ(run.animation, t.animation) << t.id;
         EXPECT_EQ(run.rootNode, KovStandin_RootNode()) << t.id;
+        // The callback's own host interface and the one shared options
+        // object, which the options dialog changes.
+        EXPECT_EQ(run.ip, GetCOREInterface()) << t.id;
+        EXPECT_EQ(run.options, options.get()) << t.id;
         EXPECT_EQ(fakeexport::alive, 0) << t.id;
     }
     // The save dialog only for the two file exports.
