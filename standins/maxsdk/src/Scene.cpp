@@ -19,15 +19,6 @@
 namespace kovstandin {
 namespace {
 
-Matrix3 IdentityTM()
-{
-#if MAX_RELEASE >= 24000
-    return Matrix3();
-#else
-    return Matrix3(1);
-#endif
-}
-
 class StandinObject final : public Object {
 public:
     StandinObject(SClass_ID s, Class_ID c) : superClass(s), classId(c) {}
