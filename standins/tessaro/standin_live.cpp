@@ -154,18 +154,8 @@ class StandinQuery : public InstanceQuery {
     std::wstring folder = environment(KOV_STANDIN_DIR_VARIABLE);
     note("instanceList");
     if (folder.empty()) return nullptr;
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\instance-*.txt").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        names.push_back(found.cFileName);
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    std::sort(names.begin(), names.end());
     list_.clear();
-    for (const std::wstring& name : names) {
+    for (const std::wstring& name : standinListFiles(folder, L"instance-*.txt")) {
       DWORD pid = static_cast<DWORD>(_wtoi(name.c_str() + 9));  // after "instance-"
       if (!processAlive(pid)) continue;
       FILE* f = _wfopen((folder + L"\\" + name).c_str(), L"rb");

@@ -12,6 +12,12 @@
 // until the library closes the connection.
 #pragma once
 
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 // Scratch folder of one test.
 #define KOV_STANDIN_DIR_VARIABLE L"KOV_STANDIN_DIR"
 // Arguments of a renderer started without any (as the launch starts it).
@@ -22,3 +28,19 @@
 #define KOV_STANDIN_NULLROOT_VARIABLE L"KOV_STANDIN_NULLROOT"
 
 #define KOV_STANDIN_HELLO "KOVLINK"
+
+// Names in a folder matching a pattern such as L"instance-*.txt", sorted.
+inline std::vector<std::wstring> standinListFiles(const std::wstring& folder,
+                                                  const std::wstring& pattern) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      names.push_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}

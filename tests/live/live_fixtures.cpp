@@ -1,8 +1,8 @@
 #include "live_fixtures.h"
+#include "standin_protocol.h"
 
 #include <winsock2.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -234,17 +234,7 @@ bool waitForFile(const std::wstring& path, DWORD timeoutMs) {
 }
 
 std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  HANDLE search = FindFirstFileW((folder + L"\\" + pattern).c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return standinListFiles(folder, pattern);
 }
 
 std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
