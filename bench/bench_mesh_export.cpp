@@ -44,7 +44,8 @@ Mesh Grid()
     // One texture vertex per vertex, and a second column at the seam.
     mesh.setNumMapVerts(1, n * n + n);
     for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x) mesh.mapVerts(1)[y * n + x] = Point3(x / float(kSide), y / float(kSide), 0.0f);
+        for (int x = 0; x < n; ++x)
+            mesh.mapVerts(1)[y * n + x] = Point3(x / float(kSide), y / float(kSide), 0.0f);
         mesh.mapVerts(1)[n * n + y] = Point3(0.0f, y / float(kSide), 0.0f);
     }
     int f = 0;
@@ -87,8 +88,8 @@ int main(int argc, char** argv)
     KovStandin_SetSubMaterialCount(multi, 2);
     for (int i = 0; i < 2; ++i) {
         Mtl* sub = KovStandin_AddMaterial(i ? L"Second" : L"First", Class_ID(2, 0));
-        KovStandin_SetSubTexmap(sub, 0, L"Diffuse Color", KovStandin_AddBitmapTex(L"Map", L"C:\\maps\\grid.png", 1),
-                                true);
+        KovStandin_SetSubTexmap(sub, 0, L"Diffuse Color",
+                                KovStandin_AddBitmapTex(L"Map", L"C:\\maps\\grid.png", 1), true);
         KovStandin_SetSubMaterial(multi, i, sub);
     }
     KovStandin_SetNodeMaterial(node, multi);
@@ -107,7 +108,8 @@ int main(int argc, char** argv)
         exporter.sceneApi = nullptr;
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("mesh export of %d triangles (%d vertices), 2 parts, texture seam: median %.1f ms, best %.1f ms\n",
-                kSide * kSide * 2, (kSide + 1) * (kSide + 1), ms[ms.size() / 2], ms.front());
+    std::printf(
+        "mesh export of %d triangles (%d vertices), 2 parts, texture seam: median %.1f ms, best %.1f ms\n",
+        kSide * kSide * 2, (kSide + 1) * (kSide + 1), ms[ms.size() / 2], ms.front());
     return 0;
 }

@@ -25,8 +25,7 @@ private:
 
 }  // namespace
 
-Callback::Callback(Interface* ip, std::shared_ptr<Kov::Options> options)
-    : ip(ip), options(std::move(options))
+Callback::Callback(Interface* ip, std::shared_ptr<Kov::Options> options) : ip(ip), options(std::move(options))
 {
 }
 
@@ -68,8 +67,8 @@ void Callback::RunAction(int id)
         const ProgressBar progress(ip);
         // The scene library takes the path as UTF-8.
         const std::string path = PathToUtf8(fileName.data());
-        endedNormally = exporter.Export(path, id == ZEVEXP_CMD_UPDATE, toFile,
-                                        id == ZEVEXP_CMD_EXPORT_ANIMATION);
+        endedNormally =
+            exporter.Export(path, id == ZEVEXP_CMD_UPDATE, toFile, id == ZEVEXP_CMD_EXPORT_ANIMATION);
     }
     // After a failed export the renderer did not get these changes: keep
     // them for the next "Update".

@@ -36,7 +36,8 @@ void BlackbodyChromaticity(float kelvin, float& x, float& y, float& z)
     for (int i = 0; i < 40; ++i) {
         const float lambda = float((380 + 10 * i) / 1e9);
         const float lambdaT = lambda * kelvin;
-        const double exitance = kC1 * std::pow(double(lambda), -5.0) / (std::exp(kC2 / double(lambdaT)) - 1.0);
+        const double exitance =
+            kC1 * std::pow(double(lambda), -5.0) / (std::exp(kC2 / double(lambdaT)) - 1.0);
         const float m = float(exitance);
         X += m * kObserver[i][0];
         Y += m * kObserver[i][1];

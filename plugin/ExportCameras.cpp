@@ -61,8 +61,7 @@ void SceneExporter::ExportCamera(INode* node)
 
     Interval valid = FOREVER;
     Matrix3 tm = node->GetNodeTM(currentTime, &valid);
-    const bool animated =
-        options->cameraAnimations && (valid.Start() > startTime || valid.End() < endTime);
+    const bool animated = options->cameraAnimations && (valid.Start() > startTime || valid.End() < endTime);
     if (!animated) {
         tm.Orthogonalize();
         camera->setTransform(Matrix3ToRowMajor(tm));

@@ -19,16 +19,19 @@
 
 DeformExportJob::DeformExportJob(INode* n, TimeValue start, TimeValue end, TimeValue current,
                                  std::int32_t ticks, Interface* host, std::shared_ptr<Kov::Options> opts)
-    : node(n), startTime(start), endTime(end), currentTime(current), ticksPerFrame(ticks), ip(host),
+    : node(n),
+      startTime(start),
+      endTime(end),
+      currentTime(current),
+      ticksPerFrame(ticks),
+      ip(host),
       options(std::move(opts))
 {
 }
 
-std::shared_ptr<kov::TriangleObject> DeformExportJob::BuildEntryMesh(const Mesh& mesh, std::uint32_t entryIndex,
-                                                                     const NodeMaterials& nodeMaterials,
-                                                                     SplitVertexTable& splitTable,
-                                                                     const std::vector<VertexNormal>& normals,
-                                                                     const Matrix3& M)
+std::shared_ptr<kov::TriangleObject> DeformExportJob::BuildEntryMesh(
+    const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
+    SplitVertexTable& splitTable, const std::vector<VertexNormal>& normals, const Matrix3& M)
 {
     std::shared_ptr<kov::TriangleObject> part;
     BuildMeshPart(mesh, entryIndex, nodeMaterials, splitTable, normals, M, "temp", part);

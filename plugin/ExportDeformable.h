@@ -18,7 +18,7 @@ class VertexNormal;
 namespace kov {
 class DeformableAnimation;
 class TriangleObject;
-}
+}  // namespace kov
 
 // The deformable export of one node.
 class DeformExportJob {

@@ -185,8 +185,8 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
     const TimeValue t = currentTime;
     const Matrix3 M = node->GetObjTMAfterWSM(t) * Inverse(node->GetNodeTM(t));
     std::shared_ptr<kov::TriangleObject> part;
-    const bool mapped =
-        BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M, WideToNarrow(node->GetName()), part);
+    const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M,
+                                      WideToNarrow(node->GetName()), part);
     if (part) {
         part->setMaterial(nodeMaterials.entries[entryIndex]->material);
         part->write(*sceneApi);

@@ -23,17 +23,20 @@ bool CoversRange(const Interval& validity, TimeValue start, TimeValue end)
 bool SceneExporter::ExportObject(INode* node, Object* obj, bool deformableAllowed)
 {
     switch (obj->SuperClassID()) {
-    case SHAPE_CLASS_ID: return ExportShape(node);
-    case LIGHT_CLASS_ID: return ExportLight(node);
-    case GEOMOBJECT_CLASS_ID: {
-        if (obj->ClassID() == Class_ID(TARGET_CLASS_ID, 0)) return false;
-        const Interval validity = obj->ObjectValidity(startTime);
-        if (deformableAllowed && options->deformable && obj->IsDeformable() &&
-            !CoversRange(validity, startTime, endTime))
-            return ExportDeformable(node);
-        return ExportMesh(node);
-    }
-    default: return false;
+        case SHAPE_CLASS_ID:
+            return ExportShape(node);
+        case LIGHT_CLASS_ID:
+            return ExportLight(node);
+        case GEOMOBJECT_CLASS_ID: {
+            if (obj->ClassID() == Class_ID(TARGET_CLASS_ID, 0)) return false;
+            const Interval validity = obj->ObjectValidity(startTime);
+            if (deformableAllowed && options->deformable && obj->IsDeformable() &&
+                !CoversRange(validity, startTime, endTime))
+                return ExportDeformable(node);
+            return ExportMesh(node);
+        }
+        default:
+            return false;
     }
 }
 

@@ -54,10 +54,7 @@ std::int32_t TruncatedPower(float intensity)
     return std::int32_t(intensity);
 }
 
-bool FileExists(const WStr& path)
-{
-    return _access(path.ToCStr().data(), 0) == 0;
-}
+bool FileExists(const WStr& path) { return _access(path.ToCStr().data(), 0) == 0; }
 
 // What a point light's shader says about it.
 struct PointLightShader {
@@ -132,7 +129,7 @@ WStr ResolveMapFile(Interface* /*ip*/, int kind, WStr name)
 
 void EulerToMatrix(std::array<double, 16>& m, const double& ax, const double& ay, const double& az)
 {
-    auto multiply = [&m](const double (&r)[16]) {
+    auto multiply = [&m](const double(&r)[16]) {
         std::array<double, 16> product{};
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j) {
@@ -179,13 +176,21 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
         if (!options->photometricLights) return;
         LightscapeLight* light = static_cast<LightscapeLight*>(obj);
         switch (light->Type()) {
-        case kPointLight:
-        case kTargetPointLight: break;
-        case kAreaLight:
-        case kTargetAreaLight: ConvertAreaLight(light, writer, time, objectName, materialName); return;
-        case kSphereLight: ConvertSphereLight(light, writer, time, objectName, materialName); return;
-        case kCylinderLight: ConvertCylinderLight(light, writer, time, objectName, materialName); return;
-        default: return;
+            case kPointLight:
+            case kTargetPointLight:
+                break;
+            case kAreaLight:
+            case kTargetAreaLight:
+                ConvertAreaLight(light, writer, time, objectName, materialName);
+                return;
+            case kSphereLight:
+                ConvertSphereLight(light, writer, time, objectName, materialName);
+                return;
+            case kCylinderLight:
+                ConvertCylinderLight(light, writer, time, objectName, materialName);
+                return;
+            default:
+                return;
         }
 
         // An IES light needs a web distribution and a web file that is found.

@@ -32,10 +32,14 @@ const wchar_t* const kSlotNames[] = {L"diffuse", L"bump", L"specular", L"opacity
 UVChannelIndex ChannelIndex(TextureSlot slot)
 {
     switch (slot) {
-    case DiffuseSlot: return DiffuseChannel;
-    case BumpSlot: return BumpChannel;
-    case SpecularSlot: return SpecularChannel;
-    case OpacitySlot: break;
+        case DiffuseSlot:
+            return DiffuseChannel;
+        case BumpSlot:
+            return BumpChannel;
+        case SpecularSlot:
+            return SpecularChannel;
+        case OpacitySlot:
+            break;
     }
     return OpacityChannel;
 }
@@ -128,13 +132,15 @@ MSTR GetTexturesFolder()
 {
     std::wstring folder;
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kovane\\Tessaro 10", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kovane\\Tessaro 10", 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
         DWORD type = 0;
         DWORD size = 0;
         if (RegQueryValueExW(key, L"ResourceFolder", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
             type == REG_SZ && size > 1) {
             std::vector<BYTE> data(size);
-            if (RegQueryValueExW(key, L"ResourceFolder", nullptr, &type, data.data(), &size) == ERROR_SUCCESS &&
+            if (RegQueryValueExW(key, L"ResourceFolder", nullptr, &type, data.data(), &size) ==
+                    ERROR_SUCCESS &&
                 type == REG_SZ) {
                 const size_t units = size / sizeof(wchar_t);
                 const wchar_t* text = reinterpret_cast<const wchar_t*>(data.data());
@@ -182,9 +188,12 @@ void MaterialEntry::Convert(const Mesh& mesh, Mtl* mtl)
             if (i == 5) material->setBumpStrength(block->GetFloat(5, time) * 0.05f);
             if (type != TYPE_TEXMAP) continue;
             Texmap* map = block->GetTexmap(id, 0);
-            if (Is(paramName, L"texmap_bump")) AddTexture(mtl, mesh, map, BumpSlot);
-            else if (Is(paramName, L"texmap_diffuse_color")) AddTexture(mtl, mesh, map, DiffuseSlot);
-            else if (Is(paramName, L"texmap_specular_glossiness")) AddTexture(mtl, mesh, map, SpecularSlot);
+            if (Is(paramName, L"texmap_bump"))
+                AddTexture(mtl, mesh, map, BumpSlot);
+            else if (Is(paramName, L"texmap_diffuse_color"))
+                AddTexture(mtl, mesh, map, DiffuseSlot);
+            else if (Is(paramName, L"texmap_specular_glossiness"))
+                AddTexture(mtl, mesh, map, SpecularSlot);
         }
     } else if (cls == kStandardClass) {
         ConvertStandard(mesh, mtl);
@@ -205,9 +214,12 @@ void MaterialEntry::ConvertStandard(const Mesh& mesh, Mtl* mtl)
         const MSTR slotName = SlotName(mtl, i);
         Texmap* map = mtl->GetSubTexmap(i);
         if (!standard->MapEnabled(i)) continue;
-        if (Is(slotName, L"Diffuse Color")) AddTexture(mtl, mesh, map, DiffuseSlot);
-        else if (Is(slotName, L"Opacity")) AddTexture(mtl, mesh, map, OpacitySlot);
-        else if (Is(slotName, L"Bump")) AddTexture(mtl, mesh, map, BumpSlot);
+        if (Is(slotName, L"Diffuse Color"))
+            AddTexture(mtl, mesh, map, DiffuseSlot);
+        else if (Is(slotName, L"Opacity"))
+            AddTexture(mtl, mesh, map, OpacitySlot);
+        else if (Is(slotName, L"Bump"))
+            AddTexture(mtl, mesh, map, BumpSlot);
         else if (Is(slotName, L"Specular Color") || Is(slotName, L"Specular Level"))
             AddTexture(mtl, mesh, map, SpecularSlot);
     }
@@ -240,10 +252,14 @@ void MaterialEntry::ConvertGeneric(const Mesh& mesh, Mtl* mtl)
         const MSTR slotName = SlotName(mtl, i);
         Texmap* map = mtl->GetSubTexmap(i);
         if (!map || !mtl->SubTexmapOn(i)) continue;
-        if (IsOrMap(slotName, L"Diffuse Color")) AddTexture(mtl, mesh, map, DiffuseSlot);
-        else if (IsOrMap(slotName, L"Opacity")) AddTexture(mtl, mesh, map, OpacitySlot);
-        else if (IsOrMap(slotName, L"Bump")) AddTexture(mtl, mesh, map, BumpSlot);
-        else if (IsOrMap(slotName, L"Specular")) AddTexture(mtl, mesh, map, SpecularSlot);
+        if (IsOrMap(slotName, L"Diffuse Color"))
+            AddTexture(mtl, mesh, map, DiffuseSlot);
+        else if (IsOrMap(slotName, L"Opacity"))
+            AddTexture(mtl, mesh, map, OpacitySlot);
+        else if (IsOrMap(slotName, L"Bump"))
+            AddTexture(mtl, mesh, map, BumpSlot);
+        else if (IsOrMap(slotName, L"Specular"))
+            AddTexture(mtl, mesh, map, SpecularSlot);
     }
 }
 
@@ -265,17 +281,25 @@ void MaterialEntry::AddTexture(Mtl* mtl, const Mesh& mesh, Texmap* map, TextureS
         if (!bitmap->GetImageInfo(&info)) return;
         texture = WideToNarrow(info.GetPathEx().GetResolvedAbsolutePath().GetCStr());
     } else {
-        const MSTR file =
-            GetTexturesFolder() + FileNamePart(mtl->GetName()) + MSTR(L"_") + MSTR(kSlotNames[slot]) + MSTR(L".png");
+        const MSTR file = GetTexturesFolder() + FileNamePart(mtl->GetName()) + MSTR(L"_") +
+                          MSTR(kSlotNames[slot]) + MSTR(L".png");
         if (BakedFiles().insert(file).second) Bake(map, file);
         texture = WideToNarrow(file.data());
         uvChannel[index] = channel;
     }
     switch (slot) {
-    case DiffuseSlot: material->setDiffuseTexture(texture); break;
-    case BumpSlot: material->setBumpTexture(texture); break;
-    case SpecularSlot: material->setSpecularTexture(texture); break;
-    case OpacitySlot: material->setOpacityTexture(texture); break;
+        case DiffuseSlot:
+            material->setDiffuseTexture(texture);
+            break;
+        case BumpSlot:
+            material->setBumpTexture(texture);
+            break;
+        case SpecularSlot:
+            material->setSpecularTexture(texture);
+            break;
+        case OpacitySlot:
+            material->setOpacityTexture(texture);
+            break;
     }
 }
 
@@ -286,7 +310,8 @@ void MaterialEntry::MakeEmptyMaterial(INode* node, int slot)
     const int g = int((wire >> 8) & 0xFF);
     const int b = int((wire >> 16) & 0xFF);
     const std::wstring nodeName = PrintableName(node ? node->GetName() : L"");
-    if (std::snprintf(name, sizeof name, "%ls - EmptyMaterial#%d : %d:%d:%d", nodeName.c_str(), slot, r, g, b) < 0)
+    if (std::snprintf(name, sizeof name, "%ls - EmptyMaterial#%d : %d:%d:%d", nodeName.c_str(), slot, r, g,
+                      b) < 0)
         name[0] = 0;
     material = std::make_shared<kov::SmartMaterial>(std::string(name));
     material->setDiffuseColor(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f);
@@ -318,8 +343,10 @@ NodeMaterials::NodeMaterials(const Mesh& mesh, INode* node, TimeValue time) : sl
         if (i < used) continue;
         entries[i].reset(new MaterialEntry(slotMtl, time));
         ++used;
-        if (slotMtl) entries[i]->Convert(mesh, slotMtl);
-        else entries[i]->MakeEmptyMaterial(node, int(slot));
+        if (slotMtl)
+            entries[i]->Convert(mesh, slotMtl);
+        else
+            entries[i]->MakeEmptyMaterial(node, int(slot));
     }
 }
 

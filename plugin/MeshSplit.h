@@ -43,8 +43,8 @@ public:
 struct SplitVertex {
     SplitVertex() : next(nullptr), u(0.0f), v(0.0f), normal(0.0f, 0.0f, 0.0f), index(-1) {}
 
-    SplitVertex* next;   // next record of the same bucket
-    float u;             // after the entry's UV transform; 0 without coordinates
+    SplitVertex* next;  // next record of the same bucket
+    float u;            // after the entry's UV transform; 0 without coordinates
     float v;
     Point3 normal;       // the comparison key, in object space
     std::int32_t index;  // -1 until emitted
@@ -54,9 +54,7 @@ struct SplitVertex {
 // emission order. Owns the array and every record.
 class SplitVertexTable {
 public:
-    explicit SplitVertexTable(std::uint32_t n) : count(n), buckets(new SplitVertex*[n]())
-    {
-    }
+    explicit SplitVertexTable(std::uint32_t n) : count(n), buckets(new SplitVertex*[n]()) {}
     ~SplitVertexTable()
     {
         Clear();

@@ -75,10 +75,7 @@ bool BuildIniPath(Interface* ip, wchar_t (&path)[kIniPathSize])
 }
 
 // The slider position (1 to 100) as the multiplier, in 32-bit floats.
-float MultiplierAt(int position)
-{
-    return std::exp(float(position) * 0.0460705f) * 0.0998124f;
-}
+float MultiplierAt(int position) { return std::exp(float(position) * 0.0460705f) * 0.0998124f; }
 
 // The label: 2 digits after the point below 0.5, 1 digit otherwise.
 void SetMultiplierLabel(HWND dialog, float multiplier)
@@ -99,10 +96,7 @@ bool BoxChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == 
 
 }  // namespace
 
-Options::Options(Interface* host) : ip(host)
-{
-    LoadFromIni();
-}
+Options::Options(Interface* host) : ip(host) { LoadFromIni(); }
 
 bool Options::LoadFromIni()
 {
@@ -110,8 +104,7 @@ bool Options::LoadFromIni()
     if (!BuildIniPath(ip, path)) return false;
     for (const IniKey& k : kIniKeys) {
         wchar_t value[kValueSize] = {};
-        MaxSDK::Util::GetPrivateProfileStringW(k.section, k.key, k.defaultValue, value, kValueSize,
-                                               path);
+        MaxSDK::Util::GetPrivateProfileStringW(k.section, k.key, k.defaultValue, value, kValueSize, path);
         this->*k.field = std::wcscmp(value, L"1") == 0;
     }
     return true;
@@ -122,16 +115,15 @@ bool Options::SaveToIni()
     wchar_t path[kIniPathSize];
     if (!BuildIniPath(ip, path)) return false;
     for (const IniKey& k : kIniKeys)
-        MaxSDK::Util::WritePrivateProfileStringW(k.section, k.key, this->*k.field ? L"1" : L"0",
-                                                 path);
+        MaxSDK::Util::WritePrivateProfileStringW(k.section, k.key, this->*k.field ? L"1" : L"0", path);
     return true;
 }
 
 bool Options::ShowDialog()
 {
-    const INT_PTR result = DialogBoxParamW(hInstance, MAKEINTRESOURCEW(IDD_OPTIONS),
-                                           ip ? ip->GetMAXHWnd() : nullptr, DialogProc,
-                                           reinterpret_cast<LPARAM>(this));
+    const INT_PTR result =
+        DialogBoxParamW(hInstance, MAKEINTRESOURCEW(IDD_OPTIONS), ip ? ip->GetMAXHWnd() : nullptr, DialogProc,
+                        reinterpret_cast<LPARAM>(this));
     return result > 0;
 }
 
@@ -152,42 +144,42 @@ INT_PTR Options::HandleDialogMessage(Options* options, HWND dialog, UINT message
                                      LPARAM /*lParam*/)
 {
     switch (message) {
-    case WM_INITDIALOG: {
-        CenterWindow(dialog, GetParent(dialog));
-        SetFocus(dialog);
-        SetBox(dialog, IDC_HAIR_AND_FUR, options->hairAndFur);
-        SetBox(dialog, IDC_GENERAL_CURVES, options->generalCurves);
-        const HWND slider = GetDlgItem(dialog, IDC_RADIUS_SLIDER);
-        PostMessageW(slider, TBM_SETRANGEMIN, 1, 1);
-        PostMessageW(slider, TBM_SETRANGEMAX, 1, 100);
-        PostMessageW(slider, TBM_SETPOS, 1, 50);
-        SetMultiplierLabel(dialog, 1.0f);
-        for (const CheckBox& box : kLaterBoxes) SetBox(dialog, box.id, options->*box.field);
-        return 1;
-    }
-    case WM_NOTIFY: {
-        options->curveRadiusMultiplier = MultiplierAt(SliderPosition(dialog));
-        SetMultiplierLabel(dialog, options->curveRadiusMultiplier);
-        return 0;
-    }
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            options->hairAndFur = BoxChecked(dialog, IDC_HAIR_AND_FUR);
-            options->generalCurves = BoxChecked(dialog, IDC_GENERAL_CURVES);
+        case WM_INITDIALOG: {
+            CenterWindow(dialog, GetParent(dialog));
+            SetFocus(dialog);
+            SetBox(dialog, IDC_HAIR_AND_FUR, options->hairAndFur);
+            SetBox(dialog, IDC_GENERAL_CURVES, options->generalCurves);
+            const HWND slider = GetDlgItem(dialog, IDC_RADIUS_SLIDER);
+            PostMessageW(slider, TBM_SETRANGEMIN, 1, 1);
+            PostMessageW(slider, TBM_SETRANGEMAX, 1, 100);
+            PostMessageW(slider, TBM_SETPOS, 1, 50);
+            SetMultiplierLabel(dialog, 1.0f);
+            for (const CheckBox& box : kLaterBoxes) SetBox(dialog, box.id, options->*box.field);
+            return 1;
+        }
+        case WM_NOTIFY: {
             options->curveRadiusMultiplier = MultiplierAt(SliderPosition(dialog));
-            for (const CheckBox& box : kLaterBoxes) options->*box.field = BoxChecked(dialog, box.id);
-            EndDialog(dialog, 1);
-            options->SaveToIni();
-            return 1;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return 1;
-        default:
+            SetMultiplierLabel(dialog, options->curveRadiusMultiplier);
             return 0;
         }
-    default:
-        return 0;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                    options->hairAndFur = BoxChecked(dialog, IDC_HAIR_AND_FUR);
+                    options->generalCurves = BoxChecked(dialog, IDC_GENERAL_CURVES);
+                    options->curveRadiusMultiplier = MultiplierAt(SliderPosition(dialog));
+                    for (const CheckBox& box : kLaterBoxes) options->*box.field = BoxChecked(dialog, box.id);
+                    EndDialog(dialog, 1);
+                    options->SaveToIni();
+                    return 1;
+                case IDCANCEL:
+                    EndDialog(dialog, 0);
+                    return 1;
+                default:
+                    return 0;
+            }
+        default:
+            return 0;
     }
 }
 

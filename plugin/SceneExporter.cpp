@@ -23,15 +23,14 @@ std::wstring Widen(const std::string& text)
 {
     if (text.empty()) return std::wstring();
     UINT codePage = CP_UTF8;
-    int length = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), int(text.size()),
-                                     nullptr, 0);
+    int length =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
     if (length <= 0) {
         codePage = CP_ACP;
         length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
     }
     std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
-    if (length > 0)
-        MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &wide[0], length);
+    if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &wide[0], length);
     return wide;
 }
 
@@ -200,8 +199,8 @@ bool SceneExporter::ExportFrames(const std::string& path)
     return true;
 }
 
-void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera,
-                               bool adjustEnvironment, std::uint32_t flags)
+void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, bool adjustEnvironment,
+                               std::uint32_t flags)
 {
     const bool hairConverted = options->hairAndFur;
     if (hairConverted) RunScript(HairAndFurToSplinesScript);
@@ -254,8 +253,7 @@ void SceneExporter::NodeVisited(INode* node)
     ++nodesDone;
     // Nodes that appeared after the count (the converted hair) would take
     // the bar past its end.
-    const int percent =
-        nodesDone >= nodeCount ? 100 : int(float(nodesDone) / float(nodeCount) * 100.0f);
+    const int percent = nodesDone >= nodeCount ? 100 : int(float(nodesDone) / float(nodeCount) * 100.0f);
     ip->ProgressUpdate(percent, FALSE, node->GetName());
 }
 

@@ -73,29 +73,28 @@ public:
     virtual bool ExportShape(INode* node);
     // One material part of the node's mesh: false when no material slot
     // maps to the entry; leaves the split table empty.
-    bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable,
-                        std::uint32_t entryIndex, const std::vector<VertexNormal>& normals,
-                        const NodeMaterials& nodeMaterials);
+    bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
+                        const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials);
     // Every camera under node.
     virtual void ExportCameras(INode* node);
     // One camera node, written through sceneApi.
     void ExportCamera(INode* node);
 
-    Interface* ip;                                // borrowed
-    INode* rootNode;                              // borrowed
-    kov::kovSceneapi_oo* sceneApi;                // the output being written; null outside one
-    std::int32_t nodeCount;                       // nodes one scene pass visits
-    std::int32_t nodesDone;                       // nodes visited so far
+    Interface* ip;                  // borrowed
+    INode* rootNode;                // borrowed
+    kov::kovSceneapi_oo* sceneApi;  // the output being written; null outside one
+    std::int32_t nodeCount;         // nodes one scene pass visits
+    std::int32_t nodesDone;         // nodes visited so far
     TimeValue startTime;
-    TimeValue endTime;                            // inclusive
-    TimeValue currentTime;                        // time at which nodes are evaluated
+    TimeValue endTime;      // inclusive
+    TimeValue currentTime;  // time at which nodes are evaluated
     std::int32_t ticksPerFrame;
-    std::shared_ptr<Kov::Options> options;        // the plug-in's one options object
-    std::set<INode*> changedNodes;                // read in update mode
+    std::shared_ptr<Kov::Options> options;           // the plug-in's one options object
+    std::set<INode*> changedNodes;                   // read in update mode
     std::shared_ptr<LightConverter> lightConverter;  // owned; one per output
     Box3 sceneBounds;
-    bool animationMode;                           // a per-frame export is running
-    bool updateMode;                              // the "Update" action
+    bool animationMode;  // a per-frame export is running
+    bool updateMode;     // the "Update" action
 
 private:
     // The object dispatch of both node operations, by the super class of the

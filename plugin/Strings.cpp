@@ -9,7 +9,8 @@ wchar_t stringBuffer[256];
 const MCHAR* GetString(int id)
 {
     if (!hInstance) return nullptr;
-    if (LoadStringW(hInstance, UINT(id), stringBuffer, int(sizeof stringBuffer / sizeof stringBuffer[0])) <= 0)
+    if (LoadStringW(hInstance, UINT(id), stringBuffer, int(sizeof stringBuffer / sizeof stringBuffer[0])) <=
+        0)
         return nullptr;
     return stringBuffer;
 }

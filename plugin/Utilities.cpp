@@ -60,13 +60,21 @@ float GetMeterScale()
     GetMasterUnitInfo(&type, &scale);
 #endif
     switch (type) {
-    case UNITS_INCHES: return 39.37008f;
-    case UNITS_FEET: return 3.28084f;
-    case UNITS_MILES: return 0.000621371f;
-    case UNITS_MILLIMETERS: return 1000.0f;
-    case UNITS_CENTIMETERS: return 100.0f;
-    case UNITS_METERS: return 1.0f;
-    case UNITS_KILOMETERS: return 0.001f;
-    default: return 1.0f;
+        case UNITS_INCHES:
+            return 39.37008f;
+        case UNITS_FEET:
+            return 3.28084f;
+        case UNITS_MILES:
+            return 0.000621371f;
+        case UNITS_MILLIMETERS:
+            return 1000.0f;
+        case UNITS_CENTIMETERS:
+            return 100.0f;
+        case UNITS_METERS:
+            return 1.0f;
+        case UNITS_KILOMETERS:
+            return 0.001f;
+        default:
+            return 1.0f;
     }
 }

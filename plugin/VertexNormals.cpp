@@ -84,7 +84,7 @@ float CornerAngle(const Mesh& mesh, std::int32_t face, int corner)
     const Point3& next = mesh.verts[f.v[(corner + 1) % 3]];
     const Point3& previous = mesh.verts[f.v[(corner + 2) % 3]];
 
-    Point3 a = next - p;  // leaves the corner
+    Point3 a = next - p;            // leaves the corner
     const Point3 b = p - previous;  // enters it
     const float la = Length(a);
     if (la == 0.0f) return 0.0f;

@@ -32,8 +32,7 @@ ActionTable* ZEVExpClassDesc::GetActionTable(int /*index*/)
 #endif
     actionTable = new ActionTable(ZEVEXP_ACTION_TABLE_ID, ZEVEXP_ACTION_CONTEXT_ID, name, nullptr,
                                   int(sizeof actions / sizeof actions[0]), actions, hInstance);
-    GetCOREInterface()->GetActionManager()->RegisterActionContext(ZEVEXP_ACTION_CONTEXT_ID,
-                                                                  name.data());
+    GetCOREInterface()->GetActionManager()->RegisterActionContext(ZEVEXP_ACTION_CONTEXT_ID, name.data());
     return actionTable;
 }
 

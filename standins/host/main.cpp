@@ -47,8 +47,8 @@ namespace {
 std::string Narrow(const std::wstring& text)
 {
     if (text.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr,
-                                      nullptr);
+    const int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), &out[0], n, nullptr, nullptr);
     return out;
@@ -184,7 +184,8 @@ void BuildSampleScene()
     KovStandin_SetNodeTM(arm, 0, Translation(5, 0, 10));
     INode* orbiter = AddSampleNode(L"Orbiter", arm);
     for (int frame = 0; frame <= 3; ++frame)
-        KovStandin_SetNodeTM(orbiter, frame * 160, Translation(5.0f + 2.0f * float(frame), 1.0f * float(frame), 10));
+        KovStandin_SetNodeTM(orbiter, frame * 160,
+                             Translation(5.0f + 2.0f * float(frame), 1.0f * float(frame), 10));
 }
 
 INode* FindNode(INode* node, const std::wstring& name)
@@ -196,10 +197,7 @@ INode* FindNode(INode* node, const std::wstring& name)
     return nullptr;
 }
 
-IMenu* PluginMenu()
-{
-    return GetCOREInterface()->GetMenuManager()->FindMenu(L"Tessaro");
-}
+IMenu* PluginMenu() { return GetCOREInterface()->GetMenuManager()->FindMenu(L"Tessaro"); }
 
 void PrintMenuBar()
 {
@@ -280,7 +278,8 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 0; i < libNumberClasses(); ++i) {
         ClassDesc* cd = libClassDesc(i);
         if (!cd) continue;
-        for (int t = 0; t < cd->NumActionTables(); ++t) actionManager->RegisterActionTable(cd->GetActionTable(t));
+        for (int t = 0; t < cd->NumActionTables(); ++t)
+            actionManager->RegisterActionTable(cd->GetActionTable(t));
         if (cd->SuperClassID() != GUP_CLASS_ID) continue;
         GUP* gup = static_cast<GUP*>(cd->Create(FALSE));
         if (!gup) continue;

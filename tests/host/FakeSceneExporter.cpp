@@ -27,9 +27,19 @@ std::string PathToUtf8(const wchar_t* path)
 
 SceneExporter::SceneExporter(Interface* ip_, INode* root, std::shared_ptr<Kov::Options> options_,
                              std::set<INode*> changed)
-    : ip(ip_), rootNode(root), sceneApi(nullptr), nodeCount(0), nodesDone(0), startTime(0),
-      endTime(0), currentTime(0), ticksPerFrame(160), options(std::move(options_)),
-      changedNodes(std::move(changed)), animationMode(false), updateMode(false)
+    : ip(ip_),
+      rootNode(root),
+      sceneApi(nullptr),
+      nodeCount(0),
+      nodesDone(0),
+      startTime(0),
+      endTime(0),
+      currentTime(0),
+      ticksPerFrame(160),
+      options(std::move(options_)),
+      changedNodes(std::move(changed)),
+      animationMode(false),
+      updateMode(false)
 {
     fakeexport::Run run;
     run.changedNodes = changedNodes;

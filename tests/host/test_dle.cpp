@@ -33,10 +33,14 @@ const wchar_t kPluginFile[] = L"ZEVExportR" KOV_TEXT(KOV_MAXSDK_RELEASE) L".dle"
 ULONG ExpectedVersion()
 {
     switch (KOV_MAXSDK_RELEASE) {
-    case 2019: return 0x52083400;
-    case 2020: return 0x55F03700;
-    case 2021: return 0x59D83900;
-    default: return 0x5DC03C00;
+        case 2019:
+            return 0x52083400;
+        case 2020:
+            return 0x55F03700;
+        case 2021:
+            return 0x59D83900;
+        default:
+            return 0x5DC03C00;
     }
 }
 
@@ -102,8 +106,11 @@ TEST(PluginExports, FiveExportsByNameWithTheirOrdinals)
     const struct {
         const char* name;
         int ordinal;
-    } exports[] = {{"LibDescription", 1}, {"LibNumberClasses", 2}, {"LibClassDesc", 3},
-                   {"LibVersion", 4},     {"CanAutoDefer", 5}};
+    } exports[] = {{"LibDescription", 1},
+                   {"LibNumberClasses", 2},
+                   {"LibClassDesc", 3},
+                   {"LibVersion", 4},
+                   {"CanAutoDefer", 5}};
     for (const auto& e : exports) {
         FARPROC byName = GetProcAddress(module, e.name);
         EXPECT_NE(byName, nullptr) << e.name;
@@ -112,16 +119,18 @@ TEST(PluginExports, FiveExportsByNameWithTheirOrdinals)
 
     // Nothing else is exported: the export directory holds exactly these.
     auto base = reinterpret_cast<const BYTE*>(module);
-    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    auto nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
     const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     auto exportDir = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
     EXPECT_EQ(exportDir->Base, 1u);
     EXPECT_EQ(exportDir->NumberOfFunctions, 5u);
     auto names = reinterpret_cast<const DWORD*>(base + exportDir->AddressOfNames);
     std::vector<std::string> named;
-    for (DWORD i = 0; i < exportDir->NumberOfNames; ++i) named.push_back(reinterpret_cast<const char*>(base + names[i]));
+    for (DWORD i = 0; i < exportDir->NumberOfNames; ++i)
+        named.push_back(reinterpret_cast<const char*>(base + names[i]));
     EXPECT_EQ(named, (std::vector<std::string>{"CanAutoDefer", "LibClassDesc", "LibDescription",
-                                                "LibNumberClasses", "LibVersion"}));
+                                               "LibNumberClasses", "LibVersion"}));
 }
 
 TEST(PluginExports, AnswerTheHost)
@@ -272,7 +281,8 @@ TEST_F(StartedPlugin, StartHooksNotificationsInstallsTheMenuAndRegistersNodeEven
     const std::vector<IMenu*> menus = BarMenus(L"Tessaro");
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(ItemTitles(menus[0]), kMenuItems);
-    auto context = static_cast<IMenuBarContext*>(GetCOREInterface()->GetMenuManager()->GetContext(kMenuContextId));
+    auto context =
+        static_cast<IMenuBarContext*>(GetCOREInterface()->GetMenuManager()->GetContext(kMenuContextId));
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->GetMenu(), menus[0]);
 }
@@ -291,7 +301,8 @@ TEST_F(StartedPlugin, NotificationsInstallTheMenuOnceAndRemoveIt)
     EXPECT_EQ(GetCOREInterface()->GetMenuManager()->FindMenu(L"Tessaro"), nullptr);
     EXPECT_TRUE(BarMenus(L"Tessaro").empty());
     EXPECT_EQ(menus[0]->NumItems(), 0);
-    auto context = static_cast<IMenuBarContext*>(GetCOREInterface()->GetMenuManager()->GetContext(kMenuContextId));
+    auto context =
+        static_cast<IMenuBarContext*>(GetCOREInterface()->GetMenuManager()->GetContext(kMenuContextId));
     EXPECT_EQ(context->GetMenu(), nullptr);
 
     // Removing again finds no menu and does nothing.
@@ -314,9 +325,9 @@ TEST_F(StartedPlugin, StopUnhooksNotificationsMenuNodeEventsAndActions)
     stopped = true;
 
     const std::vector<std::wstring> unregistered = KovStandin_Calls(L"UnRegisterNotification(");
-    EXPECT_EQ(unregistered, (std::vector<std::wstring>{L"UnRegisterNotification(245)",
-                                                       L"UnRegisterNotification(240)",
-                                                       L"UnRegisterNotification(241)"}));
+    EXPECT_EQ(unregistered,
+              (std::vector<std::wstring>{L"UnRegisterNotification(245)", L"UnRegisterNotification(240)",
+                                         L"UnRegisterNotification(241)"}));
     EXPECT_EQ(KovStandin_NotificationCount(245) + KovStandin_NotificationCount(240) +
                   KovStandin_NotificationCount(241),
               0);

@@ -39,8 +39,8 @@ HostRun RunHost(const std::wstring& arguments, const std::wstring& release = kRe
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (output == INVALID_HANDLE_VALUE) return run;
     const std::wstring bin = livetest::binFolder();
-    std::wstring command = L"\"" + bin + L"\\kovmaxhost_" + kRelease + L".exe\" \"" + bin +
-                           L"\\ZEVExportR" + release + L".dle\" " + arguments;
+    std::wstring command = L"\"" + bin + L"\\kovmaxhost_" + kRelease + L".exe\" \"" + bin + L"\\ZEVExportR" +
+                           release + L".dle\" " + arguments;
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -82,8 +82,9 @@ TEST(HostProgram, LoadsItsOwnReleaseAndRefusesAnother)
     EXPECT_EQ(own.exitCode, 0u) << own.output;
     EXPECT_TRUE(Has(own.output, "host: loaded ")) << own.output;
     EXPECT_TRUE(Has(own.output, "host: started \"ZEVExp\" (0)\n")) << own.output;
-    EXPECT_TRUE(Has(own.output,
-                    "host: menu \"Tessaro\": \"Render\" \"Update\" \"Export\" \"Export Animation \" \"Settings\"\n"))
+    EXPECT_TRUE(
+        Has(own.output,
+            "host: menu \"Tessaro\": \"Render\" \"Update\" \"Export\" \"Export Animation \" \"Settings\"\n"))
         << own.output;
     EXPECT_TRUE(Has(own.output, "host: stopped\n")) << own.output;
 
@@ -97,8 +98,8 @@ TEST(HostProgram, ExportAndExportAnimationWriteTheSampleScene)
 {
     livetest::ScratchFolder scratch;
     const std::wstring path = scratch.file(L"scene.zev");
-    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --save \"" + path +
-                                L"\" Export \"Export Animation\"");
+    const HostRun run =
+        RunHost(L"--config \"" + scratch.path() + L"\" --save \"" + path + L"\" Export \"Export Animation\"");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
 
     const std::string scene = livetest::readFile(path);
@@ -120,7 +121,8 @@ std::string MeshesIn(const std::string& text)
 {
     std::string meshes;
     for (const char* node : {"Ground", "Rig", "Arm", "Orbiter"})
-        if (Has(text, std::string("object \"") + node + "\" {")) meshes += std::string(meshes.empty() ? "" : " ") + node;
+        if (Has(text, std::string("object \"") + node + "\" {"))
+            meshes += std::string(meshes.empty() ? "" : " ") + node;
     return meshes;
 }
 
@@ -162,8 +164,9 @@ TEST(HostProgram, RenderWithoutTessaroTellsTheUser)
     livetest::ScratchFolder scratch;
     const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" Render");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_TRUE(Has(run.output, "host: dialog \"Error\": Could not connect to a existing Tessaro "
-                                "instance or launch a new. -> OK\n"))
+    EXPECT_TRUE(Has(run.output,
+                    "host: dialog \"Error\": Could not connect to a existing Tessaro "
+                    "instance or launch a new. -> OK\n"))
         << run.output;
 }
 

@@ -88,8 +88,8 @@ protected:
 inline testing::AssertionResult SameScene(const std::string& expected, const std::string& actual)
 {
     if (expected == actual) return testing::AssertionSuccess();
-    return testing::AssertionFailure() << "\nexpected: " << kovtest::escaped(expected)
-                                       << "\n  actual: " << kovtest::escaped(actual);
+    return testing::AssertionFailure()
+           << "\nexpected: " << kovtest::escaped(expected) << "\n  actual: " << kovtest::escaped(actual);
 }
 
 #define EXPECT_SCENE(expected, actual) EXPECT_TRUE(lighttest::SameScene((expected), (actual)))

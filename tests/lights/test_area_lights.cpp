@@ -60,11 +60,16 @@ protected:
 
 std::string MeshLightMaterial(const std::string& name, const std::string& color, const std::string& power)
 {
-    return "material \"" + name + "\" {\n"
+    return "material \"" + name +
+           "\" {\n"
            "surface \"kov_mesh_light\" {\n"
-           "\"color\" " + color + ",\n"
+           "\"color\" " +
+           color +
+           ",\n"
            "\"lumen\" on,\n"
-           "\"power\" " + power + ",\n"
+           "\"power\" " +
+           power +
+           ",\n"
            "}\n"
            "flags 4096\n"
            "}\n";
@@ -76,22 +81,24 @@ TEST_F(AreaLightTest, Rectangle)
 {
     LightscapeLight* panel = Shaped(536, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
     KovStandin_SetLightDistribution(panel, 2);
-    EXPECT_SCENE("object \"Panel\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ -1 -1 0,1 -1 0,1 1 0,-1 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
-                 "}\n" +
-                     MeshLightMaterial("Panel0", "0.749327 0.729998 0.746426", "1000") + "}\n",
-                 Convert(Node(L"Panel", panel), 160));
+    EXPECT_SCENE(
+        "object \"Panel\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ -1 -1 0,1 -1 0,1 1 0,-1 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
+        "}\n" +
+            MeshLightMaterial("Panel0", "0.749327 0.729998 0.746426", "1000") + "}\n",
+        Convert(Node(L"Panel", panel), 160));
 
     LightscapeLight* triangle = Shaped(537, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}});
-    EXPECT_SCENE("object \"Tri\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 0,2 0 0,0 3 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2 ] ,\n"
-                 "}\n" +
-                     MeshLightMaterial("Tri1", "0.947718 0.681585 0.404217", "250") + "}\n",
-                 Convert(Node(L"Tri", triangle), 0));
+    EXPECT_SCENE(
+        "object \"Tri\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 0,2 0 0,0 3 0 ] ,\n"
+        "\"triangles\" [ 0,1,2 ] ,\n"
+        "}\n" +
+            MeshLightMaterial("Tri1", "0.947718 0.681585 0.404217", "250") + "}\n",
+        Convert(Node(L"Tri", triangle), 0));
 }
 
 // Any other number of points gives a mesh without triangles, which the
@@ -157,7 +164,8 @@ TEST_F(AreaLightTest, CylinderTriangles)
         int n;
         std::vector<std::int32_t> triangles;
     } const cases[] = {
-        {8, {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 5, 1, 0, 1, 5, 6, 6, 2, 1, 2, 6, 7, 7, 3, 2, 3, 4, 0, 4, 3, 7}},
+        {8, {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 5, 1, 0,
+             1, 5, 6, 6, 2, 1, 2, 6, 7, 7, 3, 2, 3, 4, 0, 4, 3, 7}},
         // An odd count: h = 2, the last point closes the second ring's quad.
         {5, {0, 2, 3, 3, 1, 0, 1, 2, 0, 2, 1, 4}},
         {2, {0, 1, 0, 1, 0, 1}},

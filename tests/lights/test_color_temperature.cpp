@@ -14,8 +14,8 @@ namespace {
 
 struct TemperatureCase {
     float kelvin;
-    float x, y, z;     // chromaticity
-    float r, g, b;     // sRGB colour
+    float x, y, z;  // chromaticity
+    float r, g, b;  // sRGB colour
 };
 
 const TemperatureCase kTemperatures[] = {
@@ -74,12 +74,9 @@ TEST(TemperatureEdges, SrgbTransferBranches)
         float linear;
         float encoded;
     } const cases[] = {
-        {0.0031308f, 0.04044994f},  // 12.92 c, exactly at the threshold
-        {0.00313081f, 0.04045004f}, // 1.055 c^(1/2.4) - 0.055 just above it
-        {0.5f, 0.735357f},
-        {1.0f, 0.99999994f},
-        {0.0f, 0.0f},
-        {-0.1f, -1.292f},          // no lower bound
+        {0.0031308f, 0.04044994f},   // 12.92 c, exactly at the threshold
+        {0.00313081f, 0.04045004f},  // 1.055 c^(1/2.4) - 0.055 just above it
+        {0.5f, 0.735357f},          {1.0f, 0.99999994f}, {0.0f, 0.0f}, {-0.1f, -1.292f},  // no lower bound
     };
     for (const auto& c : cases) EXPECT_NEAR(SrgbEncode(c.linear), c.encoded, 2e-7) << c.linear;
     // At the threshold the power form lies only a few units in the last place

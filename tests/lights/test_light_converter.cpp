@@ -27,8 +27,8 @@ const char kMicroTriangle[] =
 std::string PointLight(const std::string& object, const std::string& material, const std::string& shader,
                        const std::string& transform = "")
 {
-    return "object \"" + object + "\" {\n" + transform + kMicroTriangle + "material \"" + material + "\" {\n" +
-           shader + "}\n}\n";
+    return "object \"" + object + "\" {\n" + transform + kMicroTriangle + "material \"" + material +
+           "\" {\n" + shader + "}\n}\n";
 }
 
 std::string PointShader(const std::string& lumen, const std::string& power, const std::string& color)
@@ -50,8 +50,10 @@ TEST_F(LightTest, PhotometricPointLight)
 
     EXPECT_SCENE(PointLight("Lamp", "Lamp0", PointShader("on", "1500", "0.947718 0.681585 0.404217")),
                  Convert(node, 160));
-    EXPECT_EQ(KovStandin_Calls(L"Get"), (std::vector<std::wstring>{L"GetIntensity(0, 0, 0)", L"GetKelvin(160, 0, 0)"}));
-    EXPECT_EQ(KovStandin_Calls(L"EvalWorldState"), (std::vector<std::wstring>{L"EvalWorldState(\"Lamp\", 160, 1)"}));
+    EXPECT_EQ(KovStandin_Calls(L"Get"),
+              (std::vector<std::wstring>{L"GetIntensity(0, 0, 0)", L"GetKelvin(160, 0, 0)"}));
+    EXPECT_EQ(KovStandin_Calls(L"EvalWorldState"),
+              (std::vector<std::wstring>{L"EvalWorldState(\"Lamp\", 160, 1)"}));
 }
 
 // Every call takes the next number, also when it writes nothing; the object
@@ -150,7 +152,8 @@ protected:
 
     static void Touch(const wchar_t* path)
     {
-        HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(file, INVALID_HANDLE_VALUE);
         CloseHandle(file);
     }
@@ -203,11 +206,10 @@ std::string WithoutTransform(const std::string& text, std::array<double, 16>& ma
     const size_t end = text.find('\n', at);
     if (at == std::string::npos || end == std::string::npos) return text;
     const std::string line = text.substr(at, end - at);
-    const int got = std::sscanf(line.c_str(),
-                                "transform %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                                &matrix[0], &matrix[1], &matrix[2], &matrix[3], &matrix[4], &matrix[5],
-                                &matrix[6], &matrix[7], &matrix[8], &matrix[9], &matrix[10], &matrix[11],
-                                &matrix[12], &matrix[13], &matrix[14], &matrix[15]);
+    const int got = std::sscanf(
+        line.c_str(), "transform %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &matrix[0],
+        &matrix[1], &matrix[2], &matrix[3], &matrix[4], &matrix[5], &matrix[6], &matrix[7], &matrix[8],
+        &matrix[9], &matrix[10], &matrix[11], &matrix[12], &matrix[13], &matrix[14], &matrix[15]);
     EXPECT_EQ(got, 16) << line;
     return text.substr(0, at) + "transform\n" + text.substr(end + 1);
 }
@@ -237,13 +239,13 @@ TEST_F(WebFileTest, IesLight)
 
     // Rotations in degrees about X, Y and Z: 90 - 90 about X leaves Y's
     // quarter turn alone.
-    EXPECT_SCENE(PointLight("Turned", "Turned1",
-                            "surface \"kov_ies_light\" {\n"
-                            "\"file\" \"direct.ies\",\n"
-                            "}\n",
-                            "transform\n"),
-                 WithoutTransform(Convert(Node(L"Turned", WebLight(L"direct.ies", -90.0f, 90.0f, 0.0f))),
-                                  matrix));
+    EXPECT_SCENE(
+        PointLight("Turned", "Turned1",
+                   "surface \"kov_ies_light\" {\n"
+                   "\"file\" \"direct.ies\",\n"
+                   "}\n",
+                   "transform\n"),
+        WithoutTransform(Convert(Node(L"Turned", WebLight(L"direct.ies", -90.0f, 90.0f, 0.0f))), matrix));
     ExpectMatrix(matrix, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
 }
 
@@ -281,17 +283,30 @@ TEST(EulerToMatrix, RowVectorsInXYZOrder)
         double ax, ay, az;
         std::array<double, 16> result;
     } const cases[] = {
-        {"Z turns the translation", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}, 0, 0, quarter,
+        {"Z turns the translation",
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1},
+         0,
+         0,
+         quarter,
          {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, -2, 1, 3, 1}},
-        {"X then Y", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, quarter, quarter, 0,
+        {"X then Y",
+         {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+         quarter,
+         quarter,
+         0,
          {0, 0, -1, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 0, 1}},
-        {"scaled start", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1}, 0, quarter, 0,
+        {"scaled start",
+         {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1},
+         0,
+         quarter,
+         0,
          {0, 0, -2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 1}},
     };
     for (const auto& c : cases) {
         std::array<double, 16> m = c.start;
         EulerToMatrix(m, c.ax, c.ay, c.az);
-        for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[size_t(i)], c.result[size_t(i)], 1e-15) << c.label << " [" << i << "]";
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m[size_t(i)], c.result[size_t(i)], 1e-15) << c.label << " [" << i << "]";
     }
 }
 
@@ -310,7 +325,8 @@ TEST_F(LightTest, SkyLightRecordsItsBitmap)
     KovStandin_AddLightReference(sky, nullptr);
     KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"first.hdr", L"first.hdr")));
     KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(bitmapTexture, L"unloaded.hdr", nullptr)));
-    KovStandin_AddLightReference(sky, block(KovStandin_NewSkyMap(Class_ID(0x241, 0), L"other.hdr", L"other.hdr")));
+    KovStandin_AddLightReference(sky,
+                                 block(KovStandin_NewSkyMap(Class_ID(0x241, 0), L"other.hdr", L"other.hdr")));
     KovStandin_AddLightReference(sky, block(nullptr));
     // A map that is a reference itself, not inside a block, does not count.
     KovStandin_AddLightReference(sky, KovStandin_NewSkyMap(bitmapTexture, L"loose.hdr", L"loose.hdr"));
@@ -337,7 +353,8 @@ TEST_F(LightTest, SkyLightsSwitchedOff)
     options->skyLights = false;
     LightscapeLight* sky = KovStandin_AddLight(kSky, 0);
     IParamBlock2* block = KovStandin_NewLightParamBlock(0);
-    KovStandin_SetLightParamTexmap(block, 2, KovStandin_NewSkyMap(Class_ID(0x240, 0), L"sky.hdr", L"sky.hdr"));
+    KovStandin_SetLightParamTexmap(block, 2,
+                                   KovStandin_NewSkyMap(Class_ID(0x240, 0), L"sky.hdr", L"sky.hdr"));
     KovStandin_AddLightReference(sky, KovStandin_ParamBlockTarget(block));
     EXPECT_SCENE("", Convert(Node(L"Sky", sky)));
     EXPECT_EQ(converter->environmentMap, "");
@@ -398,7 +415,8 @@ TEST_F(LightTest, LightsInFrameFiles)
         const size_t at = text.find(start);
         EXPECT_NE(at, std::string::npos) << file << "\n" << kovtest::escaped(text);
         EXPECT_TRUE(text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
-            << file << "\n" << kovtest::escaped(text);
+            << file << "\n"
+            << kovtest::escaped(text);
     }
 }
 

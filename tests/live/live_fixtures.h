@@ -14,73 +14,71 @@ namespace livetest {
 // for the life of the object; the scratch keys are removed afterwards. A
 // sandbox made inside another one hands the redirection back to it.
 class RegistrySandbox {
- public:
-  RegistrySandbox();
-  ~RegistrySandbox();
-  RegistrySandbox(const RegistrySandbox&) = delete;
-  RegistrySandbox& operator=(const RegistrySandbox&) = delete;
+public:
+    RegistrySandbox();
+    ~RegistrySandbox();
+    RegistrySandbox(const RegistrySandbox&) = delete;
+    RegistrySandbox& operator=(const RegistrySandbox&) = delete;
 
-  // Values under "SOFTWARE\Kovane\" + subkey (subkey may be empty: the base).
-  void setText(HKEY root, const std::wstring& subkey, const std::wstring& name,
-               const std::wstring& text);
-  void setDword(HKEY root, const std::wstring& subkey, const std::wstring& name, DWORD value);
-  void setBinary(HKEY root, const std::wstring& subkey, const std::wstring& name, DWORD type,
-                 const std::vector<BYTE>& bytes);
-  // A valid installation "Tessaro <version>" with BinName and ResourceFolder.
-  void install(HKEY root, int version, const std::wstring& binName,
-               const std::wstring& resourceFolder);
+    // Values under "SOFTWARE\Kovane\" + subkey (subkey may be empty: the base).
+    void setText(HKEY root, const std::wstring& subkey, const std::wstring& name, const std::wstring& text);
+    void setDword(HKEY root, const std::wstring& subkey, const std::wstring& name, DWORD value);
+    void setBinary(HKEY root, const std::wstring& subkey, const std::wstring& name, DWORD type,
+                   const std::vector<BYTE>& bytes);
+    // A valid installation "Tessaro <version>" with BinName and ResourceFolder.
+    void install(HKEY root, int version, const std::wstring& binName, const std::wstring& resourceFolder);
 
- private:
-  void redirect();
+private:
+    void redirect();
 
-  std::wstring path_;
-  HKEY user_ = nullptr;
-  HKEY machine_ = nullptr;
-  RegistrySandbox* outer_ = nullptr;
+    std::wstring path_;
+    HKEY user_ = nullptr;
+    HKEY machine_ = nullptr;
+    RegistrySandbox* outer_ = nullptr;
 };
 
 // A fresh folder under the temporary folder, removed with its content.
 class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-  std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::wstring& path() const { return path_; }
+    std::wstring file(const std::wstring& name) const { return path_ + L"\\" + name; }
 
- private:
-  std::wstring path_;
+private:
+    std::wstring path_;
 };
 
 // Sets an environment variable for the life of the object.
 class ScopedEnvironment {
- public:
-  ScopedEnvironment(const wchar_t* name, const std::wstring& value);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+public:
+    ScopedEnvironment(const wchar_t* name, const std::wstring& value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
- private:
-  std::wstring name_;
+private:
+    std::wstring name_;
 };
 
 // A stand-in renderer process started by the test with explicit options;
 // stopped (killed) by the destructor.
 class StandinRenderer {
- public:
-  // Waits (bounded) until it listens, unless options hold --delay-ms.
-  StandinRenderer(const std::wstring& folder, const std::wstring& options);
-  ~StandinRenderer();
-  StandinRenderer(const StandinRenderer&) = delete;
-  StandinRenderer& operator=(const StandinRenderer&) = delete;
-  bool ready() const { return ready_; }
-  DWORD pid() const { return pid_; }
+public:
+    // Waits (bounded) until it listens, unless options hold --delay-ms.
+    StandinRenderer(const std::wstring& folder, const std::wstring& options);
+    ~StandinRenderer();
+    StandinRenderer(const StandinRenderer&) = delete;
+    StandinRenderer& operator=(const StandinRenderer&) = delete;
+    bool ready() const { return ready_; }
+    DWORD pid() const { return pid_; }
 
- private:
-  HANDLE process_ = nullptr;
-  DWORD pid_ = 0;
-  bool ready_ = false;
+private:
+    HANDLE process_ = nullptr;
+    DWORD pid_ = 0;
+    bool ready_ = false;
 };
 
 // Asks every stand-in renderer that announced a start in the folder to end,

@@ -22,323 +22,343 @@ std::string text(int number) { return std::to_string(number); }
 std::wstring wtext(int number) { return std::to_wstring(number); }
 
 // Free loopback ports in increasing order.
-std::vector<int> freePorts(std::size_t count) {
-  std::vector<int> ports;
-  while (ports.size() < count) {
-    int port = freePort();
-    if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
-  }
-  std::sort(ports.begin(), ports.end());
-  return ports;
+std::vector<int> freePorts(std::size_t count)
+{
+    std::vector<int> ports;
+    while (ports.size() < count) {
+        int port = freePort();
+        if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
+    }
+    std::sort(ports.begin(), ports.end());
+    return ports;
 }
 
 class LinkFactoryTest : public ::testing::Test {
- protected:
-  LinkFactoryTest() {
-    registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), testLogFolder(L"factory"));
-    registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"BinFolder", standinFolder());
-  }
-  ~LinkFactoryTest() override {
-    stopAllRenderers(scratch.path());
-    unload_tessaro_live();
-  }
-
-  std::string calls() { return readFile(scratch.file(L"calls.txt")); }
-  // The hello line and verdict of the first connection a renderer accepted
-  // or refused on a port.
-  std::string session(int port) { return readFile(scratch.file(L"session-" + wtext(port) + L"-1.txt")); }
-  // An instance list entry of a renderer that does not exist (it carries
-  // this process's id, so the library takes it for a live one).
-  void listFake(const std::wstring& name, const std::string& entry) {
-    writeFile(scratch.file(L"instance-" + wtext(static_cast<int>(GetCurrentProcessId())) + L"-" +
-                           name + L".txt"),
-              entry);
-  }
-  // Renderers that the launch started (started without arguments).
-  int launches() {
-    int count = 0;
-    for (const std::wstring& name : listFiles(scratch.path(), L"started-*.txt")) {
-      if (readFile(scratch.file(name)) == "arguments=0\n") ++count;
+protected:
+    LinkFactoryTest()
+    {
+        registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), testLogFolder(L"factory"));
+        registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"BinFolder", standinFolder());
     }
-    return count;
-  }
-  // The launches, once the first launched renderer announced its start
-  // (bounded wait: the launch does not wait for it).
-  int launchesOnceStarted() {
-    DWORD wait = GetTickCount();
-    while (launches() == 0 && GetTickCount() - wait < 10000) Sleep(50);
-    return launches();
-  }
-  void setRegistryPorts(DWORD port, bool withMax) {
-    registry.setDword(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"FarlinkPort", port);
-    if (withMax) registry.setDword(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"FarlinkMaxPort", 65535);
-  }
-  static std::string errorOf(kov::LightLinkFactory& factory) {
-    try {
-      factory.api();
-    } catch (const std::runtime_error& e) {
-      return e.what();
+    ~LinkFactoryTest() override
+    {
+        stopAllRenderers(scratch.path());
+        unload_tessaro_live();
     }
-    return "no exception";
-  }
 
-  RegistrySandbox registry;
-  ScratchFolder scratch;
-  ScopedEnvironment folder{L"KOV_STANDIN_DIR", scratch.path()};
+    std::string calls() { return readFile(scratch.file(L"calls.txt")); }
+    // The hello line and verdict of the first connection a renderer accepted
+    // or refused on a port.
+    std::string session(int port) { return readFile(scratch.file(L"session-" + wtext(port) + L"-1.txt")); }
+    // An instance list entry of a renderer that does not exist (it carries
+    // this process's id, so the library takes it for a live one).
+    void listFake(const std::wstring& name, const std::string& entry)
+    {
+        writeFile(scratch.file(L"instance-" + wtext(static_cast<int>(GetCurrentProcessId())) + L"-" + name +
+                               L".txt"),
+                  entry);
+    }
+    // Renderers that the launch started (started without arguments).
+    int launches()
+    {
+        int count = 0;
+        for (const std::wstring& name : listFiles(scratch.path(), L"started-*.txt")) {
+            if (readFile(scratch.file(name)) == "arguments=0\n") ++count;
+        }
+        return count;
+    }
+    // The launches, once the first launched renderer announced its start
+    // (bounded wait: the launch does not wait for it).
+    int launchesOnceStarted()
+    {
+        DWORD wait = GetTickCount();
+        while (launches() == 0 && GetTickCount() - wait < 10000) Sleep(50);
+        return launches();
+    }
+    void setRegistryPorts(DWORD port, bool withMax)
+    {
+        registry.setDword(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"FarlinkPort", port);
+        if (withMax) registry.setDword(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"FarlinkMaxPort", 65535);
+    }
+    static std::string errorOf(kov::LightLinkFactory& factory)
+    {
+        try {
+            factory.api();
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no exception";
+    }
+
+    RegistrySandbox registry;
+    ScratchFolder scratch;
+    ScopedEnvironment folder{L"KOV_STANDIN_DIR", scratch.path()};
 };
 
 const char* const kConnectFailed = "could not initialize and connect to Tessaro";
 
-TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater) {
-  std::vector<int> p = freePorts(3);
-  StandinRenderer old(scratch.path(), L"--major 7 --port " + wtext(p[2]));
-  StandinRenderer eight(scratch.path(), L"--major 8 --port " + wtext(p[0]));
-  StandinRenderer nine(scratch.path(), L"--major 9 --port " + wtext(p[1]));
-  ASSERT_TRUE(old.ready() && eight.ready() && nine.ready());
-  const std::wstring logPath = testLogFolder(L"factory") + L"\\sceneapi.log";
-  std::size_t logBefore = readFile(logPath).size();
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_NE(factory.api(), nullptr);
-    EXPECT_EQ(session(p[1]), "KOVLINK id=4294967295 mode=1 accepted\n");
-  }
-  // The list as the library gave it, in one DEBUG line of the factory.
-  const std::string log = readFile(logPath).substr(logBefore);
-  const std::string line = "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
-                           "(<tessaro_instance>[^\r\n]*</tessaro_instance>\r\n){3}\r\n";
-  EXPECT_TRUE(std::regex_search(log, std::regex(line))) << escaped(log);
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
-                         " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
-  EXPECT_EQ(launches(), 0);
+TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater)
+{
+    std::vector<int> p = freePorts(3);
+    StandinRenderer old(scratch.path(), L"--major 7 --port " + wtext(p[2]));
+    StandinRenderer eight(scratch.path(), L"--major 8 --port " + wtext(p[0]));
+    StandinRenderer nine(scratch.path(), L"--major 9 --port " + wtext(p[1]));
+    ASSERT_TRUE(old.ready() && eight.ready() && nine.ready());
+    const std::wstring logPath = testLogFolder(L"factory") + L"\\sceneapi.log";
+    std::size_t logBefore = readFile(logPath).size();
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_NE(factory.api(), nullptr);
+        EXPECT_EQ(session(p[1]), "KOVLINK id=4294967295 mode=1 accepted\n");
+    }
+    // The list as the library gave it, in one DEBUG line of the factory.
+    const std::string log = readFile(logPath).substr(logBefore);
+    const std::string line =
+        "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
+        "(<tessaro_instance>[^\r\n]*</tessaro_instance>\r\n){3}\r\n";
+    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << escaped(log);
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
+                           " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
+    EXPECT_EQ(launches(), 0);
 }
 
-TEST_F(LinkFactoryTest, PrefersTheRememberedPortAfterClose) {
-  std::vector<int> p = freePorts(3);
-  StandinRenderer low(scratch.path(), L"--port " + wtext(p[0]));
-  StandinRenderer middle(scratch.path(), L"--port " + wtext(p[1]));
-  ASSERT_TRUE(low.ready() && middle.ready());
-  kov::LightLinkFactory factory;
-  factory.api();
-  factory.close();
-  StandinRenderer high(scratch.path(), L"--port " + wtext(p[2]));
-  ASSERT_TRUE(high.ready());
-  factory.api();
-  factory.close();
-  const std::string once = "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " +
-                           text(p[1]) + " 1 accepted\nafterConnectCheck\nafterConnect\n" +
-                           "disconnect\nunload\n";
-  EXPECT_EQ(calls(), once + once);
+TEST_F(LinkFactoryTest, PrefersTheRememberedPortAfterClose)
+{
+    std::vector<int> p = freePorts(3);
+    StandinRenderer low(scratch.path(), L"--port " + wtext(p[0]));
+    StandinRenderer middle(scratch.path(), L"--port " + wtext(p[1]));
+    ASSERT_TRUE(low.ready() && middle.ready());
+    kov::LightLinkFactory factory;
+    factory.api();
+    factory.close();
+    StandinRenderer high(scratch.path(), L"--port " + wtext(p[2]));
+    ASSERT_TRUE(high.ready());
+    factory.api();
+    factory.close();
+    const std::string once = "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
+                             " 1 accepted\nafterConnectCheck\nafterConnect\n" + "disconnect\nunload\n";
+    EXPECT_EQ(calls(), once + once);
 }
 
-TEST_F(LinkFactoryTest, ListedRendererThatRefusesIsAnErrorWithoutFallback) {
-  std::vector<int> p = freePorts(2);
-  StandinRenderer refusing(scratch.path(), L"--refuse --port " + wtext(p[0]));
-  StandinRenderer registered(scratch.path(), L"--hidden --port " + wtext(p[1]));
-  ASSERT_TRUE(refusing.ready() && registered.ready());
-  setRegistryPorts(static_cast<DWORD>(p[1]), true);
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), "Connection failed, presumed rejected by Tessaro");
-  }
-  EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=1 refused\n");
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[0]) +
-                         " 1 failed\ndisconnect\nunload\n");
-  EXPECT_FALSE(fileExists(scratch.file(L"session-" + wtext(p[1]) + L"-1.txt")));
-  EXPECT_EQ(launches(), 0);
+TEST_F(LinkFactoryTest, ListedRendererThatRefusesIsAnErrorWithoutFallback)
+{
+    std::vector<int> p = freePorts(2);
+    StandinRenderer refusing(scratch.path(), L"--refuse --port " + wtext(p[0]));
+    StandinRenderer registered(scratch.path(), L"--hidden --port " + wtext(p[1]));
+    ASSERT_TRUE(refusing.ready() && registered.ready());
+    setRegistryPorts(static_cast<DWORD>(p[1]), true);
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), "Connection failed, presumed rejected by Tessaro");
+    }
+    EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=1 refused\n");
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[0]) +
+                           " 1 failed\ndisconnect\nunload\n");
+    EXPECT_FALSE(fileExists(scratch.file(L"session-" + wtext(p[1]) + L"-1.txt")));
+    EXPECT_EQ(launches(), 0);
 }
 
-TEST_F(LinkFactoryTest, RegistryPortWhenNoRendererOf8OrLaterIsListed) {
-  std::vector<int> p = freePorts(2);
-  StandinRenderer old(scratch.path(), L"--major 7 --port " + wtext(p[1]));
-  StandinRenderer registered(scratch.path(), L"--hidden --port " + wtext(p[0]));
-  ASSERT_TRUE(old.ready() && registered.ready());
-  setRegistryPorts(static_cast<DWORD>(p[0]), false);  // no FarlinkMaxPort: status -1
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_NE(factory.api(), nullptr);
-  }
-  EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=1 accepted\n");
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[0]) +
-                         " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
-  EXPECT_EQ(launches(), 0);
+TEST_F(LinkFactoryTest, RegistryPortWhenNoRendererOf8OrLaterIsListed)
+{
+    std::vector<int> p = freePorts(2);
+    StandinRenderer old(scratch.path(), L"--major 7 --port " + wtext(p[1]));
+    StandinRenderer registered(scratch.path(), L"--hidden --port " + wtext(p[0]));
+    ASSERT_TRUE(old.ready() && registered.ready());
+    setRegistryPorts(static_cast<DWORD>(p[0]), false);  // no FarlinkMaxPort: status -1
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_NE(factory.api(), nullptr);
+    }
+    EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=1 accepted\n");
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[0]) +
+                           " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
+    EXPECT_EQ(launches(), 0);
 }
 
-TEST_F(LinkFactoryTest, LaunchedRendererListedAtTheThirdPoll) {
-  std::vector<int> p = freePorts(3);
-  setRegistryPorts(static_cast<DWORD>(p[2]), true);  // nothing listens there
-  ScopedEnvironment launch(L"KOV_STANDIN_LAUNCH", L"--port " + wtext(p[1]) + L" --port " +
-                                                      wtext(p[0]) + L" --delay-ms 2200");
-  DWORD begin = GetTickCount();
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_NE(factory.api(), nullptr);
-  }
-  DWORD elapsed = GetTickCount() - begin;
-  EXPECT_GE(elapsed, 2900u);
-  EXPECT_LT(elapsed, 6000u);
-  EXPECT_EQ(launches(), 1);
-  EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=5 accepted\n");
-  std::string log = calls();
-  const std::string start = "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " +
-                            text(p[2]) + " 1 failed\n";
-  const std::string end = "connect 127.0.0.1 " + text(p[0]) +
-                          " 5 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n";
-  ASSERT_EQ(log.substr(0, start.size()), start) << escaped(log);
-  ASSERT_GE(log.size(), start.size() + end.size());
-  EXPECT_EQ(log.substr(log.size() - end.size()), end) << escaped(log);
-  // One list per poll: the third poll (a slow start under load may make it
-  // the fourth) found the new renderer.
-  std::string polls = log.substr(start.size(), log.size() - start.size() - end.size());
-  const std::string three = "instanceList\ninstanceList\ninstanceList\n";
-  EXPECT_TRUE(polls == three || polls == three + "instanceList\n") << escaped(polls);
+TEST_F(LinkFactoryTest, LaunchedRendererListedAtTheThirdPoll)
+{
+    std::vector<int> p = freePorts(3);
+    setRegistryPorts(static_cast<DWORD>(p[2]), true);  // nothing listens there
+    ScopedEnvironment launch(L"KOV_STANDIN_LAUNCH",
+                             L"--port " + wtext(p[1]) + L" --port " + wtext(p[0]) + L" --delay-ms 2200");
+    DWORD begin = GetTickCount();
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_NE(factory.api(), nullptr);
+    }
+    DWORD elapsed = GetTickCount() - begin;
+    EXPECT_GE(elapsed, 2900u);
+    EXPECT_LT(elapsed, 6000u);
+    EXPECT_EQ(launches(), 1);
+    EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=5 accepted\n");
+    std::string log = calls();
+    const std::string start =
+        "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[2]) + " 1 failed\n";
+    const std::string end = "connect 127.0.0.1 " + text(p[0]) +
+                            " 5 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n";
+    ASSERT_EQ(log.substr(0, start.size()), start) << escaped(log);
+    ASSERT_GE(log.size(), start.size() + end.size());
+    EXPECT_EQ(log.substr(log.size() - end.size()), end) << escaped(log);
+    // One list per poll: the third poll (a slow start under load may make it
+    // the fourth) found the new renderer.
+    std::string polls = log.substr(start.size(), log.size() - start.size() - end.size());
+    const std::string three = "instanceList\ninstanceList\ninstanceList\n";
+    EXPECT_TRUE(polls == three || polls == three + "instanceList\n") << escaped(polls);
 }
 
-TEST_F(LinkFactoryTest, WithoutQueryInterfaceTheRegistryPortFollowsTheLaunchAtOnce) {
-  std::vector<int> p = freePorts(1);
-  StandinRenderer refusing(scratch.path(), L"--hidden --refuse --port " + wtext(p[0]));
-  ASSERT_TRUE(refusing.ready());
-  setRegistryPorts(static_cast<DWORD>(p[0]), true);
-  ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
-  DWORD begin = GetTickCount();
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), kConnectFailed);
-  }
-  EXPECT_LT(GetTickCount() - begin, 900u);
-  const std::string port = text(p[0]);
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\nconnect 127.0.0.1 " + port +
-                         " 1 failed\nconnect 127.0.0.1 " + port + " 1 failed\nconnect 127.0.0.1 " +
-                         port + " 5 failed\ndisconnect\nunload\n");
-  // The launched renderer was started (without options it ends at once).
-  EXPECT_EQ(launchesOnceStarted(), 1);
+TEST_F(LinkFactoryTest, WithoutQueryInterfaceTheRegistryPortFollowsTheLaunchAtOnce)
+{
+    std::vector<int> p = freePorts(1);
+    StandinRenderer refusing(scratch.path(), L"--hidden --refuse --port " + wtext(p[0]));
+    ASSERT_TRUE(refusing.ready());
+    setRegistryPorts(static_cast<DWORD>(p[0]), true);
+    ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
+    DWORD begin = GetTickCount();
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), kConnectFailed);
+    }
+    EXPECT_LT(GetTickCount() - begin, 900u);
+    const std::string port = text(p[0]);
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\nconnect 127.0.0.1 " + port +
+                           " 1 failed\nconnect 127.0.0.1 " + port + " 1 failed\nconnect 127.0.0.1 " + port +
+                           " 5 failed\ndisconnect\nunload\n");
+    // The launched renderer was started (without options it ends at once).
+    EXPECT_EQ(launchesOnceStarted(), 1);
 }
 
-TEST_F(LinkFactoryTest, RegistryPortWithoutMaxPortIsNotRetriedAfterTheLaunch) {
-  std::vector<int> p = freePorts(1);  // nothing listens there
-  setRegistryPorts(static_cast<DWORD>(p[0]), false);
-  ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), kConnectFailed);
-  }
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\nconnect 127.0.0.1 " + text(p[0]) +
-                         " 1 failed\ndisconnect\nunload\n");
-  EXPECT_EQ(launchesOnceStarted(), 1);
+TEST_F(LinkFactoryTest, RegistryPortWithoutMaxPortIsNotRetriedAfterTheLaunch)
+{
+    std::vector<int> p = freePorts(1);  // nothing listens there
+    setRegistryPorts(static_cast<DWORD>(p[0]), false);
+    ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), kConnectFailed);
+    }
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\nconnect 127.0.0.1 " + text(p[0]) +
+                           " 1 failed\ndisconnect\nunload\n");
+    EXPECT_EQ(launchesOnceStarted(), 1);
 }
 
-TEST_F(LinkFactoryTest, NoNewRendererWithinTwentyPollsFallsBackToTheRegistryPort) {
-  std::vector<int> p = freePorts(1);  // nothing listens there
-  setRegistryPorts(static_cast<DWORD>(p[0]), true);
-  // The launched renderer is started without options and ends at once.
-  DWORD begin = GetTickCount();
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), kConnectFailed);
-  }
-  DWORD elapsed = GetTickCount() - begin;
-  EXPECT_GE(elapsed, 19500u);
-  EXPECT_LT(elapsed, 30000u);
-  std::string polls;
-  for (int i = 0; i < 20; ++i) polls += "instanceList\n";
-  const std::string port = text(p[0]);
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + port +
-                         " 1 failed\n" + polls + "connect 127.0.0.1 " + port +
-                         " 1 failed\nconnect 127.0.0.1 " + port +
-                         " 5 failed\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
-  EXPECT_EQ(launches(), 1);
+TEST_F(LinkFactoryTest, NoNewRendererWithinTwentyPollsFallsBackToTheRegistryPort)
+{
+    std::vector<int> p = freePorts(1);  // nothing listens there
+    setRegistryPorts(static_cast<DWORD>(p[0]), true);
+    // The launched renderer is started without options and ends at once.
+    DWORD begin = GetTickCount();
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), kConnectFailed);
+    }
+    DWORD elapsed = GetTickCount() - begin;
+    EXPECT_GE(elapsed, 19500u);
+    EXPECT_LT(elapsed, 30000u);
+    std::string polls;
+    for (int i = 0; i < 20; ++i) polls += "instanceList\n";
+    const std::string port = text(p[0]);
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + port + " 1 failed\n" +
+                           polls + "connect 127.0.0.1 " + port + " 1 failed\nconnect 127.0.0.1 " + port +
+                           " 5 failed\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
+    EXPECT_EQ(launches(), 1);
 }
 
-TEST_F(LinkFactoryTest, NothingToLaunchFailsWithoutWaiting) {
-  RegistrySandbox old;  // replaces the installation of version 9 by one of 7
-  old.install(HKEY_LOCAL_MACHINE, 7, standinRendererPath(), testLogFolder(L"factory"));
-  old.setText(HKEY_LOCAL_MACHINE, L"Tessaro 7", L"BinFolder", standinFolder());
-  DWORD begin = GetTickCount();
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), kConnectFailed);
-  }
-  EXPECT_LT(GetTickCount() - begin, 900u);
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nafterConnectCheck\nafterConnect\n"
-                     "disconnect\nunload\n");
-  EXPECT_EQ(GetModuleHandleW(L"kovtessarolive6_64.so"), nullptr);
-}
-
-TEST_F(LinkFactoryTest, PortsOutsideTheTcpRangeAreNeverConnectedTo) {
-  listFake(L"huge", "<tessaro_instance><version_major>9</version_major>"
-                    "<farlink_port>70000</farlink_port></tessaro_instance>");
-  {
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), "Connection failed, presumed rejected by Tessaro");
-  }
-  EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\ndisconnect\nunload\n");
-
-  DeleteFileW(scratch.file(L"calls.txt").c_str());
-  for (const std::wstring& name : listFiles(scratch.path(), L"instance-*.txt")) {
-    DeleteFileW(scratch.file(name).c_str());
-  }
-  ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
-  for (DWORD port : {DWORD(0), DWORD(70000), DWORD(0xFFFFFFFF)}) {
-    SCOPED_TRACE(port);
-    setRegistryPorts(port, true);
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), kConnectFailed);
-  }
-  EXPECT_EQ(calls().find("connect 127"), std::string::npos) << calls();
-}
-
-TEST_F(LinkFactoryTest, NoLiveLibrary) {
-  {
-    RegistrySandbox empty;
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), "Could not get a linked api");
-  }
-  {
-    // A library whose root gives no scene interface is not left loaded.
-    ScopedEnvironment noLinked(L"KOV_STANDIN_NOLINKED", L"1");
-    kov::LightLinkFactory factory;
-    EXPECT_EQ(errorOf(factory), "Could not get a linked api");
+TEST_F(LinkFactoryTest, NothingToLaunchFailsWithoutWaiting)
+{
+    RegistrySandbox old;  // replaces the installation of version 9 by one of 7
+    old.install(HKEY_LOCAL_MACHINE, 7, standinRendererPath(), testLogFolder(L"factory"));
+    old.setText(HKEY_LOCAL_MACHINE, L"Tessaro 7", L"BinFolder", standinFolder());
+    DWORD begin = GetTickCount();
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), kConnectFailed);
+    }
+    EXPECT_LT(GetTickCount() - begin, 900u);
+    EXPECT_EQ(calls(),
+              "initialize\nid 4294967295\ninstanceList\nafterConnectCheck\nafterConnect\n"
+              "disconnect\nunload\n");
     EXPECT_EQ(GetModuleHandleW(L"kovtessarolive6_64.so"), nullptr);
-  }
-  EXPECT_EQ(calls(), "initialize\nunload\n");
 }
 
-TEST_F(LinkFactoryTest, SceneReachesTheRendererAsZevTextWithoutHeader) {
-  std::vector<int> p = freePorts(1);
-  StandinRenderer renderer(scratch.path(), L"--port " + wtext(p[0]));
-  ASSERT_TRUE(renderer.ready());
-  auto writeScene = [](kov::LightFactory* factory) {
-    kov::kovSceneapi_oo writer(factory);
-    const double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5, -1, 0.25, 1};
-    writer.beginGroup("object");
-    writer.flags(0x8400);
-    writer.transform(matrix);
-    std::int32_t shader = writer.defineShader("kov_diffuse");
-    writer.param("color", std::array<float, 3>{0.5f, 0.25f, 1});
-    writer.endShader();
-    writer.param("shader", shader);
-    writer.param("name", std::string("a \"quoted\" name"));
-    writer.param("weights", std::vector<double>{1, 2.5, 1e-9});
-    writer.paramPoints("points", {0, 0, 0, 1, 0, 0, 0, 1, 0});
-    writer.endGroup();
-    delete factory;  // as the export driver does: the factory before the writer
-  };
-  writeScene(new kov::LightLinkFactory);
-  const std::wstring file = scratch.file(L"scene.zev");
-  std::string path;
-  for (wchar_t c : file) path += static_cast<char>(c);
-  writeScene(new kov::LightFileFactory(path));
+TEST_F(LinkFactoryTest, PortsOutsideTheTcpRangeAreNeverConnectedTo)
+{
+    listFake(L"huge",
+             "<tessaro_instance><version_major>9</version_major>"
+             "<farlink_port>70000</farlink_port></tessaro_instance>");
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), "Connection failed, presumed rejected by Tessaro");
+    }
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\ndisconnect\nunload\n");
 
-  const std::wstring received = scratch.file(L"received-" + wtext(p[0]) + L"-1.zev");
-  ASSERT_TRUE(waitForFile(received, 10000));
-  std::string live = readFile(received);
-  std::string zev = readFile(file);
-  const std::string header =
-      "//---kovane:dal:7---\n//---import:dal:1---\n//---id:1---\n"
-      "// This is a Tessaro scene file\n\n";
-  ASSERT_EQ(zev.substr(0, header.size()), header);
-  EXPECT_EQ(live, zev.substr(header.size()))
-      << "live: " << escaped(live) << "\nfile: " << escaped(zev);
-  EXPECT_EQ(live.compare(0, 7, "#print "), 0) << escaped(live);
+    DeleteFileW(scratch.file(L"calls.txt").c_str());
+    for (const std::wstring& name : listFiles(scratch.path(), L"instance-*.txt")) {
+        DeleteFileW(scratch.file(name).c_str());
+    }
+    ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
+    for (DWORD port : {DWORD(0), DWORD(70000), DWORD(0xFFFFFFFF)}) {
+        SCOPED_TRACE(port);
+        setRegistryPorts(port, true);
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), kConnectFailed);
+    }
+    EXPECT_EQ(calls().find("connect 127"), std::string::npos) << calls();
+}
+
+TEST_F(LinkFactoryTest, NoLiveLibrary)
+{
+    {
+        RegistrySandbox empty;
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), "Could not get a linked api");
+    }
+    {
+        // A library whose root gives no scene interface is not left loaded.
+        ScopedEnvironment noLinked(L"KOV_STANDIN_NOLINKED", L"1");
+        kov::LightLinkFactory factory;
+        EXPECT_EQ(errorOf(factory), "Could not get a linked api");
+        EXPECT_EQ(GetModuleHandleW(L"kovtessarolive6_64.so"), nullptr);
+    }
+    EXPECT_EQ(calls(), "initialize\nunload\n");
+}
+
+TEST_F(LinkFactoryTest, SceneReachesTheRendererAsZevTextWithoutHeader)
+{
+    std::vector<int> p = freePorts(1);
+    StandinRenderer renderer(scratch.path(), L"--port " + wtext(p[0]));
+    ASSERT_TRUE(renderer.ready());
+    auto writeScene = [](kov::LightFactory* factory) {
+        kov::kovSceneapi_oo writer(factory);
+        const double matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5, -1, 0.25, 1};
+        writer.beginGroup("object");
+        writer.flags(0x8400);
+        writer.transform(matrix);
+        std::int32_t shader = writer.defineShader("kov_diffuse");
+        writer.param("color", std::array<float, 3>{0.5f, 0.25f, 1});
+        writer.endShader();
+        writer.param("shader", shader);
+        writer.param("name", std::string("a \"quoted\" name"));
+        writer.param("weights", std::vector<double>{1, 2.5, 1e-9});
+        writer.paramPoints("points", {0, 0, 0, 1, 0, 0, 0, 1, 0});
+        writer.endGroup();
+        delete factory;  // as the export driver does: the factory before the writer
+    };
+    writeScene(new kov::LightLinkFactory);
+    const std::wstring file = scratch.file(L"scene.zev");
+    std::string path;
+    for (wchar_t c : file) path += static_cast<char>(c);
+    writeScene(new kov::LightFileFactory(path));
+
+    const std::wstring received = scratch.file(L"received-" + wtext(p[0]) + L"-1.zev");
+    ASSERT_TRUE(waitForFile(received, 10000));
+    std::string live = readFile(received);
+    std::string zev = readFile(file);
+    const std::string header =
+        "//---kovane:dal:7---\n//---import:dal:1---\n//---id:1---\n"
+        "// This is a Tessaro scene file\n\n";
+    ASSERT_EQ(zev.substr(0, header.size()), header);
+    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << escaped(live) << "\nfile: " << escaped(zev);
+    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << escaped(live);
 }
 
 }  // namespace

@@ -93,44 +93,45 @@ TEST_F(DeformableTest, TwoFramesWrittenInFull)
     exporter->endTime = 10;
     exporter->ticksPerFrame = 10;
     EXPECT_TRUE(exporter->ExportDeformable(node));
-    EXPECT_BYTES("\ngroup \"Tri\" {\n"
-                 "flags 16842752\n"
-                 "animation \"deformable\" \"Tri_deformable\" {\n"
-                 "\"start_time\" 0,\n"
-                 "\"duration\" 0.066,\n"
-                 "\"duration_org\" 0.066,\n"
-                 "\"timestamps\" [ 0,33 ] ,\n"
-                 "}\n"
-                 "object \"kov_deform_0\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-                 "#define shader 1 kov_diffuse {\n"
-                 "\"diffuse\" 0 0 0,\n"
-                 "}\n"
-                 "surface 1\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n"
-                 "object \"kov_deform_1\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 0,1 0 0,0 2 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-                 "#define shader 2 kov_diffuse {\n"
-                 "\"diffuse\" 0 0 0,\n"
-                 "}\n"
-                 "surface 2\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n"
-                 "}\n",
-                 out.text());
+    EXPECT_BYTES(
+        "\ngroup \"Tri\" {\n"
+        "flags 16842752\n"
+        "animation \"deformable\" \"Tri_deformable\" {\n"
+        "\"start_time\" 0,\n"
+        "\"duration\" 0.066,\n"
+        "\"duration_org\" 0.066,\n"
+        "\"timestamps\" [ 0,33 ] ,\n"
+        "}\n"
+        "object \"kov_deform_0\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
+        "#define shader 1 kov_diffuse {\n"
+        "\"diffuse\" 0 0 0,\n"
+        "}\n"
+        "surface 1\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n"
+        "object \"kov_deform_1\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 0,1 0 0,0 2 0 ] ,\n"
+        "\"triangles\" [ 0,1,2 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
+        "#define shader 2 kov_diffuse {\n"
+        "\"diffuse\" 0 0 0,\n"
+        "}\n"
+        "surface 2\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n"
+        "}\n",
+        out.text());
 }
 
 TEST_F(DeformableTest, FramesTimesAndDurationOfTheRange)
@@ -244,10 +245,12 @@ TEST_F(DeformableTest, EntryMeshIsTempWithoutAMaterialOfItsOwn)
     const auto part = job.BuildEntryMesh(mesh, 0, *materials, table, normals, meshtest::Translation(0, 0, 5));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->name(), "temp");
-    EXPECT_NE(part->material(), std::shared_ptr<kov::Material>(materials->entries[0]->material)) << "the animation gives the material";
+    EXPECT_NE(part->material(), std::shared_ptr<kov::Material>(materials->entries[0]->material))
+        << "the animation gives the material";
     EXPECT_NE(table.Bucket(0), nullptr) << "the run clears the table";
     table.Clear();
-    EXPECT_EQ(job.BuildEntryMesh(mesh, 1, *materials, table, normals, meshtest::Translation(0, 0, 5)), nullptr);
+    EXPECT_EQ(job.BuildEntryMesh(mesh, 1, *materials, table, normals, meshtest::Translation(0, 0, 5)),
+              nullptr);
     EXPECT_EQ(out.text(), "") << "nothing is written";
 }
 

@@ -35,21 +35,22 @@ TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
     KovStandin_SetObjectOffset(node, Translation(0, 0, 1));
 
     EXPECT_TRUE(exporter->ExportMesh(node));
-    EXPECT_BYTES("object \"Quad\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 1,1 0 1,1 1 1,0 1 1 ] ,\n"
-                 "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Quad - EmptyMaterial#0 : 255:128:0\" {\n"
-                 "#define shader 1 kov_diffuse {\n"
-                 "\"diffuse\" 1 0.501961 0,\n"
-                 "}\n"
-                 "surface 1\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n",
-                 out.text());
+    EXPECT_BYTES(
+        "object \"Quad\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 1,1 0 1,1 1 1,0 1 1 ] ,\n"
+        "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Quad - EmptyMaterial#0 : 255:128:0\" {\n"
+        "#define shader 1 kov_diffuse {\n"
+        "\"diffuse\" 1 0.501961 0,\n"
+        "}\n"
+        "surface 1\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n",
+        out.text());
 }
 
 TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)
@@ -57,24 +58,26 @@ TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)
     INode* node = AddMeshNode(L"Turned", Quad());
     KovStandin_SetNodeTM(node, 0, Translation(10, 0, 0));
     // Turned a quarter about x (y onto z), scaled by 2, raised by 1.
-    KovStandin_SetObjectOffset(node, Matrix3(Point3(2, 0, 0), Point3(0, 0, 2), Point3(0, -2, 0), Point3(0, 0, 1)));
+    KovStandin_SetObjectOffset(node,
+                               Matrix3(Point3(2, 0, 0), Point3(0, 0, 2), Point3(0, -2, 0), Point3(0, 0, 1)));
 
     EXPECT_TRUE(exporter->ExportMesh(node));
-    EXPECT_BYTES("object \"Turned\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 1,2 0 1,2 0 3,0 0 3 ] ,\n"
-                 "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
-                 "\"normals\" [ 0 -1 0,0 -1 0,0 -1 0,0 -1 0 ] ,\n"
-                 "}\n"
-                 "material \"Turned - EmptyMaterial#0 : 0:0:0\" {\n"
-                 "#define shader 1 kov_diffuse {\n"
-                 "\"diffuse\" 0 0 0,\n"
-                 "}\n"
-                 "surface 1\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n",
-                 out.text());
+    EXPECT_BYTES(
+        "object \"Turned\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 1,2 0 1,2 0 3,0 0 3 ] ,\n"
+        "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
+        "\"normals\" [ 0 -1 0,0 -1 0,0 -1 0,0 -1 0 ] ,\n"
+        "}\n"
+        "material \"Turned - EmptyMaterial#0 : 0:0:0\" {\n"
+        "#define shader 1 kov_diffuse {\n"
+        "\"diffuse\" 0 0 0,\n"
+        "}\n"
+        "surface 1\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n",
+        out.text());
 }
 
 TEST_F(MeshExportTest, FaceNamingAVertexOutsideTheMeshIsLeftOut)
@@ -109,39 +112,40 @@ TEST_F(MeshExportTest, OnePartPerSubMaterialInEntryOrder)
     EXPECT_TRUE(exporter->ExportMesh(node));
     // Each part numbers its vertices from 0; the shared edge is emitted in
     // both.
-    EXPECT_BYTES("object \"Pair\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Green\" {\n"
-                 "#define shader 1 kov_plastic_simple {\n"
-                 "\"diffuse\" 0 1 0,\n"
-                 "\"specular\" 0 0 0,\n"
-                 "\"roughness\" 0,\n"
-                 "}\n"
-                 "surface 1\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n"
-                 "object \"Pair\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 1 0 0,1 1 0,0 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Red\" {\n"
-                 "#define shader 2 kov_plastic_simple {\n"
-                 "\"diffuse\" 1 0 0,\n"
-                 "\"specular\" 0 0 0,\n"
-                 "\"roughness\" 0,\n"
-                 "}\n"
-                 "surface 2\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n",
-                 out.text());
+    EXPECT_BYTES(
+        "object \"Pair\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Green\" {\n"
+        "#define shader 1 kov_plastic_simple {\n"
+        "\"diffuse\" 0 1 0,\n"
+        "\"specular\" 0 0 0,\n"
+        "\"roughness\" 0,\n"
+        "}\n"
+        "surface 1\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n"
+        "object \"Pair\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 1 0 0,1 1 0,0 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Red\" {\n"
+        "#define shader 2 kov_plastic_simple {\n"
+        "\"diffuse\" 1 0 0,\n"
+        "\"specular\" 0 0 0,\n"
+        "\"roughness\" 0,\n"
+        "}\n"
+        "surface 2\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n",
+        out.text());
 }
 
 TEST_F(MeshExportTest, ThreeSubMaterialsGiveThreePartsNamedLikeTheNode)
@@ -151,20 +155,23 @@ TEST_F(MeshExportTest, ThreeSubMaterialsGiveThreePartsNamedLikeTheNode)
     std::vector<meshtest::TestFace> faces;
     std::vector<Point3> verts;
     for (int i = 0; i < 6; ++i) {
-        verts.insert(verts.end(), {Point3(float(i), 0.0f, 0.0f), Point3(i + 1.0f, 0.0f, 0.0f), Point3(float(i), 1.0f, 0.0f)});
+        verts.insert(verts.end(), {Point3(float(i), 0.0f, 0.0f), Point3(i + 1.0f, 0.0f, 0.0f),
+                                   Point3(float(i), 1.0f, 0.0f)});
         faces.push_back({3 * i, 3 * i + 1, 3 * i + 2, 1, MtlID(i)});
     }
     INode* node = AddMeshNode(L"Strip", MakeMesh(verts, faces));
     Mtl* multi = KovStandin_AddMaterial(L"Multi", Class_ID(0x200, 0));
     KovStandin_SetSubMaterialCount(multi, 3);
     const wchar_t* names[] = {L"A", L"B", L"C"};
-    for (int i = 0; i < 3; ++i) KovStandin_SetSubMaterial(multi, i, KovStandin_AddMaterial(names[i], Class_ID(2, 0)));
+    for (int i = 0; i < 3; ++i)
+        KovStandin_SetSubMaterial(multi, i, KovStandin_AddMaterial(names[i], Class_ID(2, 0)));
     KovStandin_SetNodeMaterial(node, multi);
 
     EXPECT_TRUE(exporter->ExportMesh(node));
     const std::string text = out.text();
     EXPECT_EQ(VertexCounts(text), (std::vector<int>{6, 6, 6}));
-    const size_t a = text.find("material \"A\""), b = text.find("material \"B\""), c = text.find("material \"C\"");
+    const size_t a = text.find("material \"A\""), b = text.find("material \"B\""),
+                 c = text.find("material \"C\"");
     EXPECT_TRUE(a != std::string::npos && a < b && b < c && c != std::string::npos) << text;
     size_t objects = 0;
     for (size_t at = text.find("object \"Strip\" {"); at != std::string::npos;
@@ -188,15 +195,16 @@ TEST_P(CubeSplit, EmittedVertices)
     EXPECT_EQ(VertexCounts(out.text()), std::vector<int>{GetParam().vertices}) << out.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MeshExport, CubeSplit,
-    testing::Values(SplitCase{"SideGroupsOfTheirOwn", {1, 2, 4, 8, 16, 32}, 24},
-                    SplitCase{"OneGroup", {1, 1, 1, 1, 1, 1}, 8},
-                    // Flat sides: each keeps its own normal.
-                    SplitCase{"NoGroups", {0, 0, 0, 0, 0, 0}, 24},
-                    // Top and bottom flat, the four walls smooth around.
-                    SplitCase{"FlatCaps", {0, 0, 1, 1, 1, 1}, 16}),
-    [](const testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(MeshExport, CubeSplit,
+                         testing::Values(SplitCase{"SideGroupsOfTheirOwn", {1, 2, 4, 8, 16, 32}, 24},
+                                         SplitCase{"OneGroup", {1, 1, 1, 1, 1, 1}, 8},
+                                         // Flat sides: each keeps its own normal.
+                                         SplitCase{"NoGroups", {0, 0, 0, 0, 0, 0}, 24},
+                                         // Top and bottom flat, the four walls smooth around.
+                                         SplitCase{"FlatCaps", {0, 0, 1, 1, 1, 1}, 16}),
+                         [](const testing::TestParamInfo<SplitCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 TEST_F(MeshExportTest, FacesWithoutSmoothingGroupsKeepTheirOwnNormals)
 {
@@ -222,10 +230,15 @@ protected:
     // corners of the second face get texture vertices 3 and 4.
     Mesh SharedEdge(float secondU)
     {
-        Mesh mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 1, 0}, {1, 3, 2, 1, 0}});
+        Mesh mesh =
+            MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2, 1, 0}, {1, 3, 2, 1, 0}});
         AddChannel(mesh, 1,
-                   {{0.0f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, {secondU, 0.0f, 0.0f},
-                    {0.0f, 0.5f, 0.0f}, {1.0f, 1.0f, 0.0f}},
+                   {{0.0f, 0.0f, 0.0f},
+                    {0.25f, 0.0f, 0.0f},
+                    {0.0f, 0.5f, 0.0f},
+                    {secondU, 0.0f, 0.0f},
+                    {0.0f, 0.5f, 0.0f},
+                    {1.0f, 1.0f, 0.0f}},
                    {TVFace(0, 1, 2), TVFace(3, 5, 4)});
         return mesh;
     }
@@ -252,16 +265,17 @@ TEST_F(MeshPartUV, CoordinatesAfterTheUVTransform)
     Mesh mesh = SharedEdge(0.25f);
     // u doubled, v moved up by 1.
     const Matrix3 uv(Point3(2, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1), Point3(0, 1, 0));
-    EXPECT_BYTES("\"vertices\" [ 0 0 0,1 0 0,0 1 0,1 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2,1,3,2 ] ,\n"
-                 "\"uv_tex\" [ 0,1,0.5,1,0,1.5,2,2 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n",
-                 ExportPart(mesh, {1, -1, -1, -1}, uv));
+    EXPECT_BYTES(
+        "\"vertices\" [ 0 0 0,1 0 0,0 1 0,1 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2,1,3,2 ] ,\n"
+        "\"uv_tex\" [ 0,1,0.5,1,0,1.5,2,2 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n",
+        ExportPart(mesh, {1, -1, -1, -1}, uv));
 }
 
 struct ChannelCase {
     const char* label;
-    float secondU;                        // u of the second face at vertex 1
+    float secondU;                         // u of the second face at vertex 1
     std::array<std::int32_t, 4> channels;  // diffuse, opacity, bump, specular
     bool hasUV;
     int vertices;
@@ -301,8 +315,13 @@ TEST_F(MeshPartUV, FirstMatchingRecordOfTheBucketWins)
     Mesh mesh = MakeMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}},
                          {{0, 1, 2, 1, 0}, {0, 2, 3, 1, 0}, {0, 3, 4, 1, 0}});
     AddChannel(mesh, 1,
-               {{0.0f, 0.0f, 0.0f}, {1.5f * e, 0.0f, 0.0f}, {0.75f * e, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f},
-                {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {0.5f, 0.5f, 0.0f}},
+               {{0.0f, 0.0f, 0.0f},
+                {1.5f * e, 0.0f, 0.0f},
+                {0.75f * e, 0.0f, 0.0f},
+                {1.0f, 0.0f, 0.0f},
+                {0.0f, 1.0f, 0.0f},
+                {1.0f, 1.0f, 0.0f},
+                {0.5f, 0.5f, 0.0f}},
                {TVFace(0, 3, 4), TVFace(1, 4, 5), TVFace(2, 5, 6)});
     const std::string part = ExportPart(mesh, {1, -1, -1, -1}, meshtest::Translation(0, 0, 0));
     EXPECT_NE(part.find("\"triangles\" [ 0,1,2,3,2,4,0,4,5 "), std::string::npos) << part;
@@ -358,51 +377,58 @@ const Class_ID kBone(0x28BF6E8D, 0x2ECCA840);
 
 INSTANTIATE_TEST_SUITE_P(
     MeshExport, MeshFilter,
-    testing::Values(
-        FilterCase{"Exported", [](INode*, Object*, SceneExporter&, Kov::Options&) {}, true, true},
-        FilterCase{"UpdateModeNodeNotChanged",
-                   [](INode*, Object*, SceneExporter& e, Kov::Options&) { e.updateMode = true; }, false, false},
-        FilterCase{"UpdateModeNodeChanged",
-                   [](INode* n, Object*, SceneExporter& e, Kov::Options&) {
-                       e.updateMode = true;
-                       e.changedNodes.insert(n);
-                   },
-                   true, true},
-        FilterCase{"NoObject", [](INode* n, Object*, SceneExporter&, Kov::Options&) { KovStandin_SetNodeObject(n, nullptr); },
-                   false, false},
-        FilterCase{"NotGeometry",
-                   [](INode* n, Object*, SceneExporter&, Kov::Options&) { Retyped(n, HELPER_CLASS_ID, triObjectClassID); },
-                   false, false},
-        FilterCase{"BoneWhileBonesOff",
-                   [](INode* n, Object*, SceneExporter&, Kov::Options&) { Retyped(n, GEOMOBJECT_CLASS_ID, kBone); },
-                   false, true},
-        FilterCase{"BoneWhileBonesOn",
-                   [](INode* n, Object*, SceneExporter&, Kov::Options& o) {
-                       o.bones = true;
-                       Retyped(n, GEOMOBJECT_CLASS_ID, kBone);
-                   },
-                   true, true},
-        FilterCase{"AlwaysSkippedClass",
-                   [](INode* n, Object*, SceneExporter&, Kov::Options& o) {
-                       o.bones = true;
-                       Retyped(n, GEOMOBJECT_CLASS_ID, Class_ID(0x608B1C8F, 0x2F0B0D2D));
-                   },
-                   false, true},
-        FilterCase{"CannotConvert",
-                   [](INode*, Object* obj, SceneExporter&, Kov::Options&) {
-                       KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_NONE);
-                   },
-                   false, true},
-        FilterCase{"ConversionGivesNull",
-                   [](INode*, Object* obj, SceneExporter&, Kov::Options&) {
-                       KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_NULL);
-                   },
-                   false, true},
-        FilterCase{"TemporaryTriangleMesh",
-                   [](INode*, Object* obj, SceneExporter&, Kov::Options&) {
-                       KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_TEMPORARY);
-                   },
-                   true, true}),
+    testing::Values(FilterCase{"Exported", [](INode*, Object*, SceneExporter&, Kov::Options&) {}, true, true},
+                    FilterCase{"UpdateModeNodeNotChanged",
+                               [](INode*, Object*, SceneExporter& e, Kov::Options&) { e.updateMode = true; },
+                               false, false},
+                    FilterCase{"UpdateModeNodeChanged",
+                               [](INode* n, Object*, SceneExporter& e, Kov::Options&) {
+                                   e.updateMode = true;
+                                   e.changedNodes.insert(n);
+                               },
+                               true, true},
+                    FilterCase{"NoObject",
+                               [](INode* n, Object*, SceneExporter&, Kov::Options&) {
+                                   KovStandin_SetNodeObject(n, nullptr);
+                               },
+                               false, false},
+                    FilterCase{"NotGeometry",
+                               [](INode* n, Object*, SceneExporter&, Kov::Options&) {
+                                   Retyped(n, HELPER_CLASS_ID, triObjectClassID);
+                               },
+                               false, false},
+                    FilterCase{"BoneWhileBonesOff",
+                               [](INode* n, Object*, SceneExporter&, Kov::Options&) {
+                                   Retyped(n, GEOMOBJECT_CLASS_ID, kBone);
+                               },
+                               false, true},
+                    FilterCase{"BoneWhileBonesOn",
+                               [](INode* n, Object*, SceneExporter&, Kov::Options& o) {
+                                   o.bones = true;
+                                   Retyped(n, GEOMOBJECT_CLASS_ID, kBone);
+                               },
+                               true, true},
+                    FilterCase{"AlwaysSkippedClass",
+                               [](INode* n, Object*, SceneExporter&, Kov::Options& o) {
+                                   o.bones = true;
+                                   Retyped(n, GEOMOBJECT_CLASS_ID, Class_ID(0x608B1C8F, 0x2F0B0D2D));
+                               },
+                               false, true},
+                    FilterCase{"CannotConvert",
+                               [](INode*, Object* obj, SceneExporter&, Kov::Options&) {
+                                   KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_NONE);
+                               },
+                               false, true},
+                    FilterCase{"ConversionGivesNull",
+                               [](INode*, Object* obj, SceneExporter&, Kov::Options&) {
+                                   KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_NULL);
+                               },
+                               false, true},
+                    FilterCase{"TemporaryTriangleMesh",
+                               [](INode*, Object* obj, SceneExporter&, Kov::Options&) {
+                                   KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_TEMPORARY);
+                               },
+                               true, true}),
     [](const testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
 
 TEST_F(MeshExportTest, TemporaryMeshIsDeletedAlsoWhenItHasNoFaces)
@@ -489,67 +515,68 @@ TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
     KovStandin_SetMeshDeformable(wave, true);
 
     EXPECT_TRUE(exporter->ExportHierarchy(KovStandin_RootNode(), false));
-    EXPECT_BYTES("\n"
-                 "group \"Quad\" {\n"
-                 "object \"Quad\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 0,1 0 0,1 1 0,0 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Quad - EmptyMaterial#0 : 0:0:0\" {\n"
-                 "#define shader 1 kov_diffuse {\n"
-                 "\"diffuse\" 0 0 0,\n"
-                 "}\n"
-                 "surface 1\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n"
-                 "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
-                 "}\n"
-                 "\n"
-                 "group \"Wave\" {\n"
-                 "\n"
-                 "group \"Wave\" {\n"
-                 "flags 16842752\n"
-                 "animation \"deformable\" \"Wave_deformable\" {\n"
-                 "\"start_time\" 0,\n"
-                 "\"duration\" 0.066,\n"
-                 "\"duration_org\" 0.066,\n"
-                 "\"timestamps\" [ 0,33 ] ,\n"
-                 "}\n"
-                 "object \"kov_deform_0\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
-                 "#define shader 2 kov_diffuse {\n"
-                 "\"diffuse\" 0 0 0,\n"
-                 "}\n"
-                 "surface 2\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n"
-                 "object \"kov_deform_1\" {\n"
-                 "geometry \"triangles\" {\n"
-                 "\"vertices\" [ 0 0 0,2 0 0,0 1 0 ] ,\n"
-                 "\"triangles\" [ 0,1,2 ] ,\n"
-                 "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
-                 "#define shader 3 kov_diffuse {\n"
-                 "\"diffuse\" 0 0 0,\n"
-                 "}\n"
-                 "surface 3\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n"
-                 "}\n"
-                 "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
-                 "}\n",
-                 out.text());
+    EXPECT_BYTES(
+        "\n"
+        "group \"Quad\" {\n"
+        "object \"Quad\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 0,1 0 0,1 1 0,0 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Quad - EmptyMaterial#0 : 0:0:0\" {\n"
+        "#define shader 1 kov_diffuse {\n"
+        "\"diffuse\" 0 0 0,\n"
+        "}\n"
+        "surface 1\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n"
+        "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
+        "}\n"
+        "\n"
+        "group \"Wave\" {\n"
+        "\n"
+        "group \"Wave\" {\n"
+        "flags 16842752\n"
+        "animation \"deformable\" \"Wave_deformable\" {\n"
+        "\"start_time\" 0,\n"
+        "\"duration\" 0.066,\n"
+        "\"duration_org\" 0.066,\n"
+        "\"timestamps\" [ 0,33 ] ,\n"
+        "}\n"
+        "object \"kov_deform_0\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
+        "#define shader 2 kov_diffuse {\n"
+        "\"diffuse\" 0 0 0,\n"
+        "}\n"
+        "surface 2\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n"
+        "object \"kov_deform_1\" {\n"
+        "geometry \"triangles\" {\n"
+        "\"vertices\" [ 0 0 0,2 0 0,0 1 0 ] ,\n"
+        "\"triangles\" [ 0,1,2 ] ,\n"
+        "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
+        "}\n"
+        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
+        "#define shader 3 kov_diffuse {\n"
+        "\"diffuse\" 0 0 0,\n"
+        "}\n"
+        "surface 3\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n"
+        "}\n"
+        "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+        "}\n",
+        out.text());
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ void ExpectNear(const Point3& actual, const Point3& expected)
 Mesh Corner(double degrees)
 {
     const double r = degrees * 3.14159265358979 / 180.0;
-    return MakeMesh({{0, 0, 0}, {1, 0, 0}, {float(std::cos(r)), float(std::sin(r)), 0.0f}}, {{0, 1, 2, 1, 0}});
+    return MakeMesh({{0, 0, 0}, {1, 0, 0}, {float(std::cos(r)), float(std::sin(r)), 0.0f}},
+                    {{0, 1, 2, 1, 0}});
 }
 
 TEST(CornerAngle, IsTheTurnBetweenTheEdgesAtTheCorner)

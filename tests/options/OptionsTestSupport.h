@@ -59,9 +59,9 @@ private:
 // The ten switches in ini order (HairAndFur ... Layers) as ten '0'/'1'.
 inline std::string Switches(const Kov::Options& o)
 {
-    const bool fields[] = {o.hairAndFur, o.generalCurves, o.photometricLights, o.skyLights,
-                           o.bones,      o.transformAnimations, o.cameraAnimations,
-                           o.deformable, o.cameras,    o.layers};
+    const bool fields[] = {
+        o.hairAndFur,          o.generalCurves,    o.photometricLights, o.skyLights, o.bones,
+        o.transformAnimations, o.cameraAnimations, o.deformable,        o.cameras,   o.layers};
     std::string bits;
     for (bool f : fields) bits += f ? '1' : '0';
     return bits;
@@ -69,8 +69,8 @@ inline std::string Switches(const Kov::Options& o)
 
 inline void SetSwitches(Kov::Options& o, const std::string& bits)
 {
-    bool* fields[] = {&o.hairAndFur, &o.generalCurves, &o.photometricLights, &o.skyLights,
-                      &o.bones,      &o.transformAnimations, &o.cameraAnimations,
-                      &o.deformable, &o.cameras,    &o.layers};
+    bool* fields[] = {
+        &o.hairAndFur,          &o.generalCurves,    &o.photometricLights, &o.skyLights, &o.bones,
+        &o.transformAnimations, &o.cameraAnimations, &o.deformable,        &o.cameras,   &o.layers};
     for (size_t i = 0; i < 10; ++i) *fields[i] = bits.at(i) == '1';
 }

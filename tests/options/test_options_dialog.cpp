@@ -46,8 +46,20 @@ protected:
 class TemplateReader {
 public:
     explicit TemplateReader(const void* data) : p(static_cast<const BYTE*>(data)) {}
-    WORD Word() { WORD v; memcpy(&v, p, 2); p += 2; return v; }
-    DWORD Dword() { DWORD v; memcpy(&v, p, 4); p += 4; return v; }
+    WORD Word()
+    {
+        WORD v;
+        memcpy(&v, p, 2);
+        p += 2;
+        return v;
+    }
+    DWORD Dword()
+    {
+        DWORD v;
+        memcpy(&v, p, 4);
+        p += 4;
+        return v;
+    }
     short Short() { return short(Word()); }
     // A name or ordinal field: 0xFFFF and an ordinal, or a text.
     std::wstring SzOrOrd()
@@ -60,7 +72,10 @@ public:
         for (WORD c; (c = Word()) != 0;) text += wchar_t(c);
         return text;
     }
-    void AlignDword() { p = reinterpret_cast<const BYTE*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t(3)); }
+    void AlignDword()
+    {
+        p = reinterpret_cast<const BYTE*>((reinterpret_cast<uintptr_t>(p) + 3) & ~uintptr_t(3));
+    }
     void Skip(size_t n) { p += n; }
 
 private:
@@ -84,8 +99,8 @@ struct Control {
     short x, y, cx, cy;
     bool operator==(const Control& o) const
     {
-        return id == o.id && cls == o.cls && style == o.style && text == o.text && x == o.x &&
-               y == o.y && cx == o.cx && cy == o.cy;
+        return id == o.id && cls == o.cls && style == o.style && text == o.text && x == o.x && y == o.y &&
+               cx == o.cx && cy == o.cy;
     }
 };
 
@@ -94,8 +109,8 @@ void PrintTo(const Control& c, std::ostream* os)
     char style[16];
     std::snprintf(style, sizeof style, "0x%08lX", static_cast<unsigned long>(c.style));
     *os << "{" << c.id << ", " << testing::PrintToString(c.cls) << ", " << style << ", "
-        << testing::PrintToString(c.text) << ", " << c.x << ", " << c.y << ", " << c.cx << ", "
-        << c.cy << "}";
+        << testing::PrintToString(c.text) << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy
+        << "}";
 }
 
 TEST_F(OptionsDialog, TemplateHasTheCaptionFontStylesAndControlsInTabOrder)
@@ -143,25 +158,28 @@ TEST_F(OptionsDialog, TemplateHasTheCaptionFontStylesAndControlsInTabOrder)
     // Child and visible, plus each control's own style.
     const DWORD child = WS_CHILD | WS_VISIBLE;
     const DWORD check = child | WS_TABSTOP | BS_AUTOCHECKBOX;
-    EXPECT_THAT(controls,
-                ElementsAre(Control{1, L"BUTTON", child | WS_TABSTOP | BS_DEFPUSHBUTTON, L"OK", 120, 255, 50, 14},
-                            Control{2, L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, L"Cancel", 57, 255, 50, 14},
-                            Control{1024, L"BUTTON", child | BS_GROUPBOX, L"Curves", 7, 7, 163, 72},
-                            Control{1025, L"BUTTON", check, L"Export Hair and Fur as curves", 16, 22, 111, 10},
-                            Control{1027, L"BUTTON", child | BS_GROUPBOX, L"General", 7, 196, 163, 52},
-                            Control{1028, L"BUTTON", check, L"Export general curves", 16, 32, 87, 10},
-                            Control{1029, L"MSCTLS_TRACKBAR32", child | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS | TBS_BOTH, L"", 54, 58, 107, 15},
-                            Control{-1, L"STATIC", child | WS_GROUP | SS_LEFT, L"Curve radius multiplier", 16, 46, 72, 8},
-                            Control{1031, L"STATIC", child | WS_GROUP | SS_LEFT, L"Static", 16, 61, 34, 8},
-                            Control{1032, L"BUTTON", check, L"Export Cameras", 16, 212, 67, 10},
-                            Control{1033, L"BUTTON", child | BS_GROUPBOX, L"Lights", 7, 83, 163, 34},
-                            Control{1034, L"BUTTON", check, L"Export photometric lights", 16, 99, 96, 10},
-                            Control{1039, L"BUTTON", child | BS_GROUPBOX, L"Animations", 7, 124, 163, 69},
-                            Control{1035, L"BUTTON", check, L"Export bones", 16, 141, 59, 10},
-                            Control{1036, L"BUTTON", check, L"Export transform animations", 16, 152, 107, 10},
-                            Control{1037, L"BUTTON", check, L"Export camera animations", 16, 164, 99, 10},
-                            Control{1038, L"BUTTON", check, L"Export Layers", 16, 226, 61, 10},
-                            Control{1040, L"BUTTON", check, L"Export Deformable Geometry", 16, 177, 126, 10}));
+    EXPECT_THAT(
+        controls,
+        ElementsAre(
+            Control{1, L"BUTTON", child | WS_TABSTOP | BS_DEFPUSHBUTTON, L"OK", 120, 255, 50, 14},
+            Control{2, L"BUTTON", child | WS_TABSTOP | BS_PUSHBUTTON, L"Cancel", 57, 255, 50, 14},
+            Control{1024, L"BUTTON", child | BS_GROUPBOX, L"Curves", 7, 7, 163, 72},
+            Control{1025, L"BUTTON", check, L"Export Hair and Fur as curves", 16, 22, 111, 10},
+            Control{1027, L"BUTTON", child | BS_GROUPBOX, L"General", 7, 196, 163, 52},
+            Control{1028, L"BUTTON", check, L"Export general curves", 16, 32, 87, 10},
+            Control{1029, L"MSCTLS_TRACKBAR32", child | WS_TABSTOP | TBS_HORZ | TBS_NOTICKS | TBS_BOTH, L"",
+                    54, 58, 107, 15},
+            Control{-1, L"STATIC", child | WS_GROUP | SS_LEFT, L"Curve radius multiplier", 16, 46, 72, 8},
+            Control{1031, L"STATIC", child | WS_GROUP | SS_LEFT, L"Static", 16, 61, 34, 8},
+            Control{1032, L"BUTTON", check, L"Export Cameras", 16, 212, 67, 10},
+            Control{1033, L"BUTTON", child | BS_GROUPBOX, L"Lights", 7, 83, 163, 34},
+            Control{1034, L"BUTTON", check, L"Export photometric lights", 16, 99, 96, 10},
+            Control{1039, L"BUTTON", child | BS_GROUPBOX, L"Animations", 7, 124, 163, 69},
+            Control{1035, L"BUTTON", check, L"Export bones", 16, 141, 59, 10},
+            Control{1036, L"BUTTON", check, L"Export transform animations", 16, 152, 107, 10},
+            Control{1037, L"BUTTON", check, L"Export camera animations", 16, 164, 99, 10},
+            Control{1038, L"BUTTON", check, L"Export Layers", 16, 226, 61, 10},
+            Control{1040, L"BUTTON", check, L"Export Deformable Geometry", 16, 177, 126, 10}));
 }
 
 // ---- driving the dialog
@@ -223,10 +241,7 @@ public:
     void Click(int id) const { SendMessageW(Item(id), BM_CLICK, 0, 0); }
     int SliderPos() const { return int(SendMessageW(Item(IDC_RADIUS_SLIDER), TBM_GETPOS, 0, 0)); }
 
-    float Multiplier() const
-    {
-        return *static_cast<volatile float*>(&options_.curveRadiusMultiplier);
-    }
+    float Multiplier() const { return *static_cast<volatile float*>(&options_.curveRadiusMultiplier); }
 
     // The slider moved with the keyboard: Home, then Right (position - 1)
     // times, or End for the far right.
@@ -282,16 +297,17 @@ struct Position {
 // The slider formula in 32-bit floats; 34, 50 and 100 differ from the same
 // formula in doubles rounded to a float.
 const Position kPositions[] = {
-    {1, L"0.10", 0.104518384f},   {34, L"0.48", 0.478037685f}, {35, L"0.5", 0.500576258f},
-    {100, L"10.0", 10.000021f},   {50, L"1.0", 0.999062598f},  {1, L"0.10", 0.104518384f},
+    {1, L"0.10", 0.104518384f}, {34, L"0.48", 0.478037685f}, {35, L"0.5", 0.500576258f},
+    {100, L"10.0", 10.000021f}, {50, L"1.0", 0.999062598f},  {1, L"0.10", 0.104518384f},
 };
 
 TEST_F(OptionsDialog, OkTakesTheBoxesAndTheSliderAndSavesTheTenSwitches)
 {
     ScratchConfigFolder folder;
     // Hair and fur off, general curves on, sky lights off, layers on.
-    folder.WriteIni("[Curves]\r\nHairAndFur=0\r\nGeneralCurves=1\r\n[Lights]\r\nSkyLights=0\r\n"
-                    "[General]\r\nLayers=1\r\n");
+    folder.WriteIni(
+        "[Curves]\r\nHairAndFur=0\r\nGeneralCurves=1\r\n[Lights]\r\nSkyLights=0\r\n"
+        "[General]\r\nLayers=1\r\n");
     Kov::Options options(GetCOREInterface());
     ASSERT_EQ(Switches(options), "0110111111");
     options.curveRadiusMultiplier = 3.0f;
@@ -329,8 +345,7 @@ TEST_F(OptionsDialog, OkTakesTheBoxesAndTheSliderAndSavesTheTenSwitches)
 
             for (const Position& p : kPositions) {
                 d.MoveSlider(p.position);
-                if (!d.WaitFor([&] { return d.Label() == p.label; },
-                               "label " + std::to_string(p.position)))
+                if (!d.WaitFor([&] { return d.Label() == p.label; }, "label " + std::to_string(p.position)))
                     return;
                 seen.labels.push_back(d.Label());
                 seen.multipliers.push_back(d.Multiplier());
@@ -346,8 +361,8 @@ TEST_F(OptionsDialog, OkTakesTheBoxesAndTheSliderAndSavesTheTenSwitches)
     EXPECT_EQ(seen.rangeMax, 100);
     EXPECT_THAT(seen.boxes, ElementsAre(false, true, true, true, true, true, true, true, true));
     EXPECT_THAT(seen.labels, ElementsAre(L"0.10", L"0.48", L"0.5", L"10.0", L"1.0", L"0.10"));
-    EXPECT_THAT(seen.multipliers, ElementsAre(0.104518384f, 0.478037685f, 0.500576258f,
-                                              10.000021f, 0.999062598f, 0.104518384f));
+    EXPECT_THAT(seen.multipliers, ElementsAre(0.104518384f, 0.478037685f, 0.500576258f, 10.000021f,
+                                              0.999062598f, 0.104518384f));
     EXPECT_THAT(KovStandin_Calls(L"CenterWindow"), ElementsAre(L"CenterWindow(window, main window)"));
 
     // OK: the boxes, the multiplier from the slider, sky lights as loaded.
@@ -381,8 +396,7 @@ TEST_F(OptionsDialog, CancelKeepsTheSwitchesAndWritesNothingButTheSliderHasSetTh
         [&](Driver& d) {
             sawUnchecked = !d.Checked(IDC_TRANSFORM_ANIMATIONS);
             // The slider's first notification sets the multiplier of 50.
-            if (!d.WaitFor([&] { return d.Multiplier() == 0.999062598f; }, "a notification"))
-                return;
+            if (!d.WaitFor([&] { return d.Multiplier() == 0.999062598f; }, "a notification")) return;
             for (int id : {1025, 1036, 1038}) d.Click(id);
             d.Finish(IDCANCEL);
         },
@@ -413,12 +427,16 @@ const BoxCase kBoxes[] = {{1025, 0}, {1028, 1}, {1034, 2}, {1035, 4}, {1036, 5},
 // value other than "0" or "1").
 std::string IniSwitches(const ScratchConfigFolder& folder)
 {
-    const wchar_t* keys[][2] = {
-        {L"Curves", L"HairAndFur"},          {L"Curves", L"GeneralCurves"},
-        {L"Lights", L"PhotometricLights"},   {L"Lights", L"SkyLights"},
-        {L"Animation", L"Bones"},            {L"Animation", L"TransformAnimations"},
-        {L"Animation", L"CameraAnimations"}, {L"Animation", L"Deformable"},
-        {L"General", L"cameras"},            {L"General", L"Layers"}};
+    const wchar_t* keys[][2] = {{L"Curves", L"HairAndFur"},
+                                {L"Curves", L"GeneralCurves"},
+                                {L"Lights", L"PhotometricLights"},
+                                {L"Lights", L"SkyLights"},
+                                {L"Animation", L"Bones"},
+                                {L"Animation", L"TransformAnimations"},
+                                {L"Animation", L"CameraAnimations"},
+                                {L"Animation", L"Deformable"},
+                                {L"General", L"cameras"},
+                                {L"General", L"Layers"}};
     std::string bits;
     for (const auto& k : keys) {
         const std::wstring v = folder.IniValue(k[0], k[1]);
@@ -438,8 +456,7 @@ TEST_F(OptionsDialog, EachBoxShowsAndSetsItsOwnSwitchAndKey)
         SetSwitches(options, only);
 
         const HWND dialog = CreateDialogParamW(hInstance, MAKEINTRESOURCEW(IDD_OPTIONS), nullptr,
-                                               Kov::Options::DialogProc,
-                                               reinterpret_cast<LPARAM>(&options));
+                                               Kov::Options::DialogProc, reinterpret_cast<LPARAM>(&options));
         ASSERT_NE(dialog, nullptr);
         for (MSG msg; PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) DispatchMessageW(&msg);
 
@@ -461,8 +478,8 @@ TEST_F(OptionsDialog, EachBoxShowsAndSetsItsOwnSwitchAndKey)
 
 TEST_F(OptionsDialog, MessagesBeforeInitDialogFindNoOptionsAndAreLeftAlone)
 {
-    const HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr,
-                                        nullptr, hInstance, nullptr);
+    const HWND window =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(Kov::Options::DialogProc(window, WM_NOTIFY, 0, 0), 0);
     EXPECT_EQ(Kov::Options::DialogProc(window, WM_COMMAND, IDOK, 0), 0);

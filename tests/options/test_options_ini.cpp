@@ -12,15 +12,15 @@ namespace {
 std::wstring Read(const std::wstring& section, const std::wstring& key, const std::wstring& def,
                   const std::wstring& path)
 {
-    return L"GetPrivateProfileStringW(\"" + section + L"\", \"" + key + L"\", \"" + def +
-           L"\", 260, \"" + path + L"\")";
+    return L"GetPrivateProfileStringW(\"" + section + L"\", \"" + key + L"\", \"" + def + L"\", 260, \"" +
+           path + L"\")";
 }
 
 std::wstring Write(const std::wstring& section, const std::wstring& key, const std::wstring& value,
                    const std::wstring& path)
 {
-    return L"WritePrivateProfileStringW(\"" + section + L"\", \"" + key + L"\", \"" + value +
-           L"\", \"" + path + L"\")";
+    return L"WritePrivateProfileStringW(\"" + section + L"\", \"" + key + L"\", \"" + value + L"\", \"" +
+           path + L"\")";
 }
 
 TEST(OptionsIni, MissingFileGivesTheDefaultsAndReadsTheTenKeysInOrder)
@@ -32,16 +32,14 @@ TEST(OptionsIni, MissingFileGivesTheDefaultsAndReadsTheTenKeysInOrder)
     EXPECT_EQ(options.curveRadiusMultiplier, 1.0f);
     EXPECT_EQ(options.ip, GetCOREInterface());
     const std::wstring p = folder.IniPath();
-    EXPECT_THAT(KovStandin_Calls(), ElementsAre(Read(L"Curves", L"HairAndFur", L"1", p),
-                                                Read(L"Curves", L"GeneralCurves", L"0", p),
-                                                Read(L"Lights", L"PhotometricLights", L"1", p),
-                                                Read(L"Lights", L"SkyLights", L"1", p),
-                                                Read(L"Animation", L"Bones", L"1", p),
-                                                Read(L"Animation", L"TransformAnimations", L"1", p),
-                                                Read(L"Animation", L"CameraAnimations", L"1", p),
-                                                Read(L"Animation", L"Deformable", L"1", p),
-                                                Read(L"General", L"cameras", L"1", p),
-                                                Read(L"General", L"Layers", L"0", p)));
+    EXPECT_THAT(
+        KovStandin_Calls(),
+        ElementsAre(
+            Read(L"Curves", L"HairAndFur", L"1", p), Read(L"Curves", L"GeneralCurves", L"0", p),
+            Read(L"Lights", L"PhotometricLights", L"1", p), Read(L"Lights", L"SkyLights", L"1", p),
+            Read(L"Animation", L"Bones", L"1", p), Read(L"Animation", L"TransformAnimations", L"1", p),
+            Read(L"Animation", L"CameraAnimations", L"1", p), Read(L"Animation", L"Deformable", L"1", p),
+            Read(L"General", L"cameras", L"1", p), Read(L"General", L"Layers", L"0", p)));
     EXPECT_FALSE(folder.IniExists());
 }
 
@@ -99,16 +97,14 @@ TEST(OptionsIni, SaveWritesAllTenKeysInFourSectionsAndReadsBack)
     EXPECT_TRUE(options.SaveToIni());
 
     const std::wstring p = folder.IniPath();
-    EXPECT_THAT(KovStandin_Calls(), ElementsAre(Write(L"Curves", L"HairAndFur", L"0", p),
-                                                Write(L"Curves", L"GeneralCurves", L"1", p),
-                                                Write(L"Lights", L"PhotometricLights", L"1", p),
-                                                Write(L"Lights", L"SkyLights", L"0", p),
-                                                Write(L"Animation", L"Bones", L"1", p),
-                                                Write(L"Animation", L"TransformAnimations", L"0", p),
-                                                Write(L"Animation", L"CameraAnimations", L"0", p),
-                                                Write(L"Animation", L"Deformable", L"1", p),
-                                                Write(L"General", L"cameras", L"0", p),
-                                                Write(L"General", L"Layers", L"1", p)));
+    EXPECT_THAT(
+        KovStandin_Calls(),
+        ElementsAre(
+            Write(L"Curves", L"HairAndFur", L"0", p), Write(L"Curves", L"GeneralCurves", L"1", p),
+            Write(L"Lights", L"PhotometricLights", L"1", p), Write(L"Lights", L"SkyLights", L"0", p),
+            Write(L"Animation", L"Bones", L"1", p), Write(L"Animation", L"TransformAnimations", L"0", p),
+            Write(L"Animation", L"CameraAnimations", L"0", p), Write(L"Animation", L"Deformable", L"1", p),
+            Write(L"General", L"cameras", L"0", p), Write(L"General", L"Layers", L"1", p)));
 
     wchar_t sections[256] = {};
     const DWORD n = GetPrivateProfileSectionNamesW(sections, 256, p.c_str());
@@ -173,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Folders, OptionsIniPath, ::testing::ValuesIn(kPathCases
 // another file): nothing is read or written, the switches stay as they are.
 TEST(OptionsIni, FolderTooLongForThePathReadsAndWritesNothing)
 {
-    for (const std::wstring& folder : {L"C:\\" + std::wstring(238, L'a'),
-                                       L"C:\\" + std::wstring(239, L'a') + L"\\",
-                                       L"C:\\" + std::wstring(5000, L'a')}) {
+    for (const std::wstring& folder :
+         {L"C:\\" + std::wstring(238, L'a'), L"C:\\" + std::wstring(239, L'a') + L"\\",
+          L"C:\\" + std::wstring(5000, L'a')}) {
         SCOPED_TRACE(folder.size());
         KovStandin_Reset();
         KovStandin_SetDir(APP_PLUGCFG_DIR, folder.c_str());

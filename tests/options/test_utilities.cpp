@@ -67,10 +67,10 @@ TEST(Matrix3ToRowMajor, RowsAxesThenTranslationWithTheLastColumnZeroZeroZeroOne)
     EXPECT_EQ(Matrix3ToRowMajor(moved), (M{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1}));
 
     // Every element in its place, each float widened exactly.
-    const Matrix3 full(Point3(0.1f, 2.0f, 3.0f), Point3(4.0f, 5.0f, 6.0f),
-                       Point3(7.0f, 8.0f, 9.0f), Point3(-10.5f, 11.0f, 1e-7f));
-    EXPECT_EQ(Matrix3ToRowMajor(full), (M{double(0.1f), 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, -10.5, 11,
-                                          double(1e-7f), 1}));
+    const Matrix3 full(Point3(0.1f, 2.0f, 3.0f), Point3(4.0f, 5.0f, 6.0f), Point3(7.0f, 8.0f, 9.0f),
+                       Point3(-10.5f, 11.0f, 1e-7f));
+    EXPECT_EQ(Matrix3ToRowMajor(full),
+              (M{double(0.1f), 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, -10.5, 11, double(1e-7f), 1}));
 }
 
 TEST(GetMeterScale, HostUnitsPerMetreForEveryUnitType)
@@ -78,8 +78,8 @@ TEST(GetMeterScale, HostUnitsPerMetreForEveryUnitType)
     const struct {
         int type;
         float scale;
-    } cases[] = {{0, 39.37008f}, {1, 3.28084f},  {2, 0.000621371f}, {3, 1000.0f}, {4, 100.0f},
-                 {5, 1.0f},      {6, 0.001f},    {7, 1.0f},         {-1, 1.0f},   {100, 1.0f}};
+    } cases[] = {{0, 39.37008f}, {1, 3.28084f}, {2, 0.000621371f}, {3, 1000.0f}, {4, 100.0f},
+                 {5, 1.0f},      {6, 0.001f},   {7, 1.0f},         {-1, 1.0f},   {100, 1.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         KovStandin_Reset();

@@ -109,15 +109,16 @@ protected:
 // The module block of every scene pass, inches as the host units.
 inline std::string Module(bool adjustCamera, bool adjustEnvironment)
 {
-    return std::string("load \"kovrtopt.so\" {\n"
-                       "\"import_mode\" on,\n"
-                       "\"import_merge_groups\" off,\n"
-                       "\"import_merge_objects\" on,\n"
-                       "\"import_up_vector\" 2,\n"
-                       "\"meter_scale\" 39.3701,\n"
-                       "\"import_keep_original\" on,\n"
-                       "\"import_center_geometry\" off,\n"
-                       "\"import_snap_to_ground\" off,\n") +
+    return std::string(
+               "load \"kovrtopt.so\" {\n"
+               "\"import_mode\" on,\n"
+               "\"import_merge_groups\" off,\n"
+               "\"import_merge_objects\" on,\n"
+               "\"import_up_vector\" 2,\n"
+               "\"meter_scale\" 39.3701,\n"
+               "\"import_keep_original\" on,\n"
+               "\"import_center_geometry\" off,\n"
+               "\"import_snap_to_ground\" off,\n") +
            (adjustCamera ? "\"import_adjust_camera\" on,\n" : "\"import_adjust_camera\" off,\n") +
            (adjustEnvironment ? "\"import_adjust_environment\" on,\n"
                               : "\"import_adjust_environment\" off,\n") +

@@ -13,8 +13,8 @@ struct ShownMessageBox {
     std::wstring caption;
     std::wstring text;
     HWND owner = nullptr;
-    int buttons = 0;   // push buttons in the box
-    bool icon = false; // an icon beside the text
+    int buttons = 0;    // push buttons in the box
+    bool icon = false;  // an icon beside the text
 };
 
 class MessageBoxWatcher {

@@ -44,7 +44,6 @@ protected:
     }
 
     static Object* CameraOf(INode* node) { return node->EvalWorldState(0, TRUE).obj; }
-
 };
 
 // Depth first, a node before its children, hidden cameras and cameras under
@@ -172,9 +171,10 @@ TEST_F(CameraExportTest, AnimatedCamera)
                      "}\n",
                  Written());
 
-    const std::string fixed = std::string("\ncamera \"Cam01\" {\n"
-                                          "projection \"perspective\"\n"
-                                          "fov 45\n") +
+    const std::string fixed = std::string(
+                                  "\ncamera \"Cam01\" {\n"
+                                  "projection \"perspective\"\n"
+                                  "fov 45\n") +
                               kEnvironment +
                               "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
                               "}\n";
@@ -199,9 +199,10 @@ TEST_F(CameraExportTest, AnimatedCamera)
 // transform at the current time, orthogonalised (the skewed Y axis).
 TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
 {
-    const std::string head = std::string("\ncamera \"Cam01\" {\n"
-                                         "projection \"perspective\"\n"
-                                         "fov 45\n") +
+    const std::string head = std::string(
+                                 "\ncamera \"Cam01\" {\n"
+                                 "projection \"perspective\"\n"
+                                 "fov 45\n") +
                              kEnvironment;
     const std::string still = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
     const std::string moved = "1 0 0 0 0 1.41421 0 0 0 0 1 0 0 0 5 1";
@@ -255,24 +256,26 @@ TEST_F(CameraExportTest, SkyImageMakesAViewset)
     exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
     exporter->sceneBounds += Box3(Point3(0, 0, 0), Point3(30.0f, 40.0f, 0.5f));
     exporter->ExportCamera(node);
-    const std::string viewset = std::string("\ncamera \"Cam01\" {\n"
-                                            "projection \"perspective\"\n"
-                                            "fov 45\n"
-                                            "flags 16\n"
-                                            "reflection map \"kov_envmap\" {\n"
-                                            "\"texture\" \"C:\\maps\\sky.hdr\",\n"
-                                            "\"ground_size\" 50,\n"
-                                            "\"direct_visibility\" on,\n"
-                                            "\"faded_color\" 0.1 0.1 0.1,\n"
-                                            "\"background_mode\" 1,\n"
-                                            "\"radius\" ");
-    EXPECT_BYTES(viewset + "200,\n"
-                           "}\n"
-                           "position 0 0 0\n"
-                           "direction 0 0 -1\n"
-                           "up 0 1 0\n"
-                           "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
-                           "}\n",
+    const std::string viewset = std::string(
+        "\ncamera \"Cam01\" {\n"
+        "projection \"perspective\"\n"
+        "fov 45\n"
+        "flags 16\n"
+        "reflection map \"kov_envmap\" {\n"
+        "\"texture\" \"C:\\maps\\sky.hdr\",\n"
+        "\"ground_size\" 50,\n"
+        "\"direct_visibility\" on,\n"
+        "\"faded_color\" 0.1 0.1 0.1,\n"
+        "\"background_mode\" 1,\n"
+        "\"radius\" ");
+    EXPECT_BYTES(viewset +
+                     "200,\n"
+                     "}\n"
+                     "position 0 0 0\n"
+                     "direction 0 0 -1\n"
+                     "up 0 1 0\n"
+                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                     "}\n",
                  Written());
 
     NewExporter();

@@ -149,10 +149,9 @@ TEST_F(ExportTest, LayerPass)
                  readFile(path));
     // The progress counts the layers' nodes: 4 of them.
     EXPECT_EQ(KovStandin_Calls(L"ProgressUpdate"),
-              (std::vector<std::wstring>{L"ProgressUpdate(25, 0, \"Box001\")",
-                                         L"ProgressUpdate(50, 0, \"Hidden01\")",
-                                         L"ProgressUpdate(75, 0, \"Lamp01\")",
-                                         L"ProgressUpdate(100, 0, \"InHiddenLayer\")"}));
+              (std::vector<std::wstring>{
+                  L"ProgressUpdate(25, 0, \"Box001\")", L"ProgressUpdate(50, 0, \"Hidden01\")",
+                  L"ProgressUpdate(75, 0, \"Lamp01\")", L"ProgressUpdate(100, 0, \"InHiddenLayer\")"}));
     EXPECT_TRUE(KovStandin_Calls(L"GetCancel").empty());
 }
 
@@ -204,13 +203,13 @@ TEST_F(ExportTest, HairAndFurTextsAroundThePass)
     MakeExporter()->Export(Scratch("hair.zev"), false, true, false);
     std::vector<std::wstring> order;
     for (const std::wstring& call : KovStandin_Calls()) {
-        if (call.compare(0, 14, L"ProgressUpdate") == 0 || call.compare(0, 22, L"ExecuteMAXScriptScript") == 0)
+        if (call.compare(0, 14, L"ProgressUpdate") == 0 ||
+            call.compare(0, 22, L"ExecuteMAXScriptScript") == 0)
             order.push_back(call);
     }
-    EXPECT_EQ(order, (std::vector<std::wstring>{ScriptCall(HairAndFurToSplinesScript),
-                                                L"ProgressUpdate(50, 0, \"Scene Root\")",
-                                                L"ProgressUpdate(100, 0, \"Box001\")",
-                                                ScriptCall(DeleteHairAndFurSplinesScript)}));
+    EXPECT_EQ(order, (std::vector<std::wstring>{
+                         ScriptCall(HairAndFurToSplinesScript), L"ProgressUpdate(50, 0, \"Scene Root\")",
+                         L"ProgressUpdate(100, 0, \"Box001\")", ScriptCall(DeleteHairAndFurSplinesScript)}));
 }
 
 // The conversion text keeps the attribute as it is and remembers what it
@@ -253,7 +252,8 @@ TEST(HairAndFurScripts, ParametersFromTheModifiersValues)
 {
     const std::wstring text = HairAndFurToSplinesScript;
     EXPECT_NE(text.find(L"parameters data\n"), std::wstring::npos);
-    const size_t converted = text.find(L"obj = OBJ.modifiers[#Hair_and_Fur].ConvertHairsToSplines instance:OBJ\n");
+    const size_t converted =
+        text.find(L"obj = OBJ.modifiers[#Hair_and_Fur].ConvertHairsToSplines instance:OBJ\n");
     const size_t added = text.find(L"custAttributes.add obj tessaro_hair_and_fur_data\n");
     ASSERT_NE(converted, std::wstring::npos);
     ASSERT_NE(added, std::wstring::npos);
@@ -264,9 +264,12 @@ TEST(HairAndFurScripts, ParametersFromTheModifiersValues)
         const wchar_t* read;  // the hair object's, or its modifier's, property
     };
     const Pair pairs[] = {
-        {L"tessaro_start_radius", L"HairRootThickness"},   {L"tessaro_end_radius", L"HairTipThickness"},
-        {L"tessaro_root_color", L"MaterialRootColor"},     {L"tessaro_tip_color", L"MaterialTipColor"},
-        {L"tessaro_hue", L"MaterialHueVariation"},         {L"tessaro_value", L"MaterialValueVariation"},
+        {L"tessaro_start_radius", L"HairRootThickness"},
+        {L"tessaro_end_radius", L"HairTipThickness"},
+        {L"tessaro_root_color", L"MaterialRootColor"},
+        {L"tessaro_tip_color", L"MaterialTipColor"},
+        {L"tessaro_hue", L"MaterialHueVariation"},
+        {L"tessaro_value", L"MaterialValueVariation"},
         {L"name", L"name"},
     };
     for (const Pair& p : pairs) {
@@ -308,7 +311,8 @@ TEST_F(ExportTest, ExceptionInThePassDeletesTheHairAndIsTold)
                                          ScriptCall(DeleteHairAndFurSplinesScript)}));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, L"Error");
-    EXPECT_EQ(boxes.shown[0].text, L"Could not write the file \"export_test\\throws.zev\":\nconversion failed");
+    EXPECT_EQ(boxes.shown[0].text,
+              L"Could not write the file \"export_test\\throws.zev\":\nconversion failed");
     EXPECT_EQ(boxes.shown[0].owner, GetCOREInterface()->GetMAXHWnd());
     EXPECT_EQ(boxes.shown[0].buttons, 1);
     EXPECT_TRUE(boxes.shown[0].icon);
@@ -374,12 +378,13 @@ TEST_F(ExportTest, PerFrameExportOfThreeFrames)
         EXPECT_TRUE(Exists(base + suffix)) << suffix;
     EXPECT_FALSE(Exists(base + "0004.zev"));
     EXPECT_NE(readFile(base + ".py").find("    last_frame = 3\r\n"), std::string::npos);
-    const std::string frame = "\n"
-                              "group \"object\" {\n"
-                              "flags 0\n"
-                              "\n"
-                              "group \"Box001\" {\n"
-                              "#print \"mesh Box001\"\n";
+    const std::string frame =
+        "\n"
+        "group \"object\" {\n"
+        "flags 0\n"
+        "\n"
+        "group \"Box001\" {\n"
+        "#print \"mesh Box001\"\n";
     EXPECT_BYTES(FileStart(true) + frame + "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n}\n",
                  readFile(base + "0000.zev"));
     EXPECT_BYTES(FileStart(false) + frame + "transform 1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1\n}\n}\n",
@@ -395,7 +400,8 @@ TEST_F(ExportTest, PerFrameExportOfThreeFrames)
     const std::vector<std::wstring> scripts = KovStandin_Calls(L"ExecuteMAXScriptScript");
     ASSERT_EQ(scripts.size(), 8u);
     for (size_t i = 0; i < scripts.size(); ++i)
-        EXPECT_EQ(scripts[i], ScriptCall(i % 2 ? DeleteHairAndFurSplinesScript : HairAndFurToSplinesScript)) << i;
+        EXPECT_EQ(scripts[i], ScriptCall(i % 2 ? DeleteHairAndFurSplinesScript : HairAndFurToSplinesScript))
+            << i;
     EXPECT_TRUE(options->transformAnimations);
     EXPECT_TRUE(options->cameraAnimations);
 }
@@ -454,7 +460,8 @@ TEST_F(ExportTest, ShortPathKeepsItsCharacters)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        for (const wchar_t* suffix : {L"0000.zev", L"0001.zev", L".py"}) DeleteFileW((c.base + suffix).c_str());
+        for (const wchar_t* suffix : {L"0000.zev", L"0001.zev", L".py"})
+            DeleteFileW((c.base + suffix).c_str());
         MakeExporter()->Export(c.path, false, true, true);
         for (const wchar_t* suffix : {L"0000.zev", L"0001.zev", L".py"}) {
             EXPECT_TRUE(Exists(c.base + suffix)) << WideToNarrow(suffix);
@@ -471,7 +478,8 @@ TEST_F(ExportTest, FailedFrameFileEndsTheSequence)
     MessageBoxWatcher boxes;
     EXPECT_FALSE(MakeExporter()->Export("export_test\\missing\\shot.zev", false, true, true));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text.find(L"Could not write the file \"export_test\\missing\\shot0000.zev\""), 0u);
+    EXPECT_EQ(boxes.shown[0].text.find(L"Could not write the file \"export_test\\missing\\shot0000.zev\""),
+              0u);
     EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), 1u);
     EXPECT_TRUE(options->transformAnimations);
     EXPECT_TRUE(options->cameraAnimations);

@@ -73,7 +73,8 @@ TEST_F(ExportTest, PerFrameExportBarsTheDeformableWayInTheHierarchyOnly)
     options->layers = true;
     exporter = MakeExporter();
     exporter->Export(Scratch("frames.zev"), false, true, true);
-    EXPECT_EQ(exporter->conversions, (std::vector<std::string>{"deformable Deform01", "deformable Deform01"}));
+    EXPECT_EQ(exporter->conversions,
+              (std::vector<std::string>{"deformable Deform01", "deformable Deform01"}));
 }
 
 // Over the range 0 to 480 (four frames): a static node writes no animation;

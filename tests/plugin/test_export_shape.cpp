@@ -84,11 +84,11 @@ TEST_F(ShapeExportTest, GeneralOpenSplineOfTwoKnots)
                              "}\n") +
                      kGreyCurve + "}\n",
                  Written());
-    EXPECT_EQ(KovStandin_Calls(L""),
-              (std::vector<std::wstring>{L"EvalWorldState(\"Line01\", 160, 1)",
-                                         L"GetWorldBoundBox(160, viewport)",
-                                         L"ConvertToType(160, 10, 0) = self", L"MakeBezier(160)",
-                                         L"GetThickness(160, -2147483648, 2147483647)"}));
+    EXPECT_EQ(
+        KovStandin_Calls(L""),
+        (std::vector<std::wstring>{L"EvalWorldState(\"Line01\", 160, 1)", L"GetWorldBoundBox(160, viewport)",
+                                   L"ConvertToType(160, 10, 0) = self", L"MakeBezier(160)",
+                                   L"GetThickness(160, -2147483648, 2147483647)"}));
     EXPECT_EQ(exporter->sceneBounds.pmin, Point3(-1, -2, -3));
     EXPECT_EQ(exporter->sceneBounds.pmax, Point3(4, 5, 6));
 }
@@ -119,37 +119,38 @@ TEST_F(ShapeExportTest, HairClosedSplineOfThreeKnots)
     exporter->updateMode = true;
 
     EXPECT_TRUE(exporter->ExportShape(node));
-    EXPECT_BYTES("object \"Fur01\" {\n"
-                 "geometry \"kov_curves\" {\n"
-                 "\"radius\" 0.02,\n"
-                 "\"order\" 4,\n"
-                 "\"fitToCubic\" off,\n"
-                 "\"p\" [ 0 0 0,1 -1 0,3 -1 0,4 0 0,5 1 0,5 3 0,4 4 0,3 5 0,-1 1 0,\n"
-                 "0 0 0 ] ,\n"
-                 "\"nvertices\" [ 10 ] ,\n"
-                 "\"pr\" [ 2,1.83333,1.66667,1.5,1.33333,1.16667,1,0.833333,0.666667,\n"
-                 "0.5 ] ,\n"
-                 "\"pcol\" [ 1 0 0,0.888889 0 0.111111,0.777778 0 0.222222,0.666667 0 0.333333,"
-                 "0.555556 0 0.444444,0.444444 0 0.555556,0.333333 0 0.666667,0.222222 0 0.777778,"
-                 "0.111111 0 0.888889,\n"
-                 "0 0 1 ] ,\n"
-                 "}\n"
-                 "material \"curve\" {\n"
-                 "#define shader 1 vertex_color {\n"
-                 "}\n"
-                 "#define shader 2 kov_curve_randomize {\n"
-                 "\"map\" ! 1,\n"
-                 "\"hue\" 0.01,\n"
-                 "\"value\" 0.5,\n"
-                 "}\n"
-                 "#define shader 3 kov_diffuse {\n"
-                 "\"diffuse\" ! 2,\n"
-                 "}\n"
-                 "surface 3\n"
-                 "flags 4096\n"
-                 "}\n"
-                 "}\n",
-                 Written());
+    EXPECT_BYTES(
+        "object \"Fur01\" {\n"
+        "geometry \"kov_curves\" {\n"
+        "\"radius\" 0.02,\n"
+        "\"order\" 4,\n"
+        "\"fitToCubic\" off,\n"
+        "\"p\" [ 0 0 0,1 -1 0,3 -1 0,4 0 0,5 1 0,5 3 0,4 4 0,3 5 0,-1 1 0,\n"
+        "0 0 0 ] ,\n"
+        "\"nvertices\" [ 10 ] ,\n"
+        "\"pr\" [ 2,1.83333,1.66667,1.5,1.33333,1.16667,1,0.833333,0.666667,\n"
+        "0.5 ] ,\n"
+        "\"pcol\" [ 1 0 0,0.888889 0 0.111111,0.777778 0 0.222222,0.666667 0 0.333333,"
+        "0.555556 0 0.444444,0.444444 0 0.555556,0.333333 0 0.666667,0.222222 0 0.777778,"
+        "0.111111 0 0.888889,\n"
+        "0 0 1 ] ,\n"
+        "}\n"
+        "material \"curve\" {\n"
+        "#define shader 1 vertex_color {\n"
+        "}\n"
+        "#define shader 2 kov_curve_randomize {\n"
+        "\"map\" ! 1,\n"
+        "\"hue\" 0.01,\n"
+        "\"value\" 0.5,\n"
+        "}\n"
+        "#define shader 3 kov_diffuse {\n"
+        "\"diffuse\" ! 2,\n"
+        "}\n"
+        "surface 3\n"
+        "flags 4096\n"
+        "}\n"
+        "}\n",
+        Written());
     const std::vector<std::wstring> conversions = KovStandin_Calls(L"ConvertToType");
     ASSERT_EQ(conversions.size(), 1u);
     const std::wstring handle = conversions[0].substr(conversions[0].find(L"new ") + 4);

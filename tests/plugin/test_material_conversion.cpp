@@ -88,8 +88,9 @@ private:
         static int count = 0;
         wchar_t temp[MAX_PATH + 1];
         GetTempPathW(MAX_PATH + 1, temp);
-        const std::wstring path = std::wstring(temp) + L"kov_material_" + std::to_wstring(GetCurrentProcessId()) +
-                                  L"_" + std::to_wstring(++count) + L".zev";
+        const std::wstring path = std::wstring(temp) + L"kov_material_" +
+                                  std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++count) +
+                                  L".zev";
         std::FILE* f = _wfopen(path.c_str(), L"w+bD");  // D: deleted when closed
         if (!f) throw std::runtime_error("no scratch file");
         return f;
@@ -210,14 +211,16 @@ TEST_P(SlotMapping, FacesShareSlotsAndSlotsShareEntries)
 
     auto table = Table(MakeMesh(c.faces));
     EXPECT_EQ(table->slotCount, c.slotCount);
-    for (size_t s = 0; s < c.slotToEntry.size(); ++s) EXPECT_EQ(table->slotToEntry[s], c.slotToEntry[s]) << "slot " << s;
+    for (size_t s = 0; s < c.slotToEntry.size(); ++s)
+        EXPECT_EQ(table->slotToEntry[s], c.slotToEntry[s]) << "slot " << s;
     std::string entries;
     for (const auto& e : table->entries) {
         if (!e) break;
         entries += e->source ? Narrow(e->source->GetName().data()) : "-";
     }
     EXPECT_EQ(entries, c.entries);
-    for (size_t i = entries.size(); i < table->entries.size(); ++i) EXPECT_EQ(table->entries[i].get(), nullptr);
+    for (size_t i = entries.size(); i < table->entries.size(); ++i)
+        EXPECT_EQ(table->entries[i].get(), nullptr);
 }
 
 std::string Subs200()
@@ -313,21 +316,23 @@ TEST_F(MaterialTest, StandardMaterialBitmapGivesTheResolvedPathChannelAndTransfo
               "material \"Wood\" {\n"
               "#define shader 1 texture2_rgb {\n"
               "\"uv_projection\" 4,\n"
-              "\"texture\" \"" + CurrentFolder() + "\\maps\\wood.png\",\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"blend_color\" off,\n"
-              "\"default_color\" 0 0 0,\n"
-              "}\n"
-              "#define shader 2 kov_plastic_simple {\n"
-              "\"diffuse\" ! 1,\n"
-              "\"diffuse\" 0 0 0,\n"
-              "\"specular\" 0 0 0,\n"
-              "\"roughness\" 0,\n"
-              "}\n"
-              "surface 2\n"
-              "flags 4096\n"
-              "}\n");
+              "\"texture\" \"" +
+                  CurrentFolder() +
+                  "\\maps\\wood.png\",\n"
+                  "\"uv_scale_u\" 1,\n"
+                  "\"uv_scale_v\" 1,\n"
+                  "\"blend_color\" off,\n"
+                  "\"default_color\" 0 0 0,\n"
+                  "}\n"
+                  "#define shader 2 kov_plastic_simple {\n"
+                  "\"diffuse\" ! 1,\n"
+                  "\"diffuse\" 0 0 0,\n"
+                  "\"specular\" 0 0 0,\n"
+                  "\"roughness\" 0,\n"
+                  "}\n"
+                  "surface 2\n"
+                  "flags 4096\n"
+                  "}\n");
 }
 
 // A bitmap map in the diffuse slot of a standard material, in states that
@@ -374,16 +379,21 @@ INSTANTIATE_TEST_SUITE_P(States, BitmapWithoutTexture,
                                          BitmapCase{"MapDisabled", 0, false, true, -1, false},
                                          BitmapCase{"NoBitmap", 1, true, true, 2, true},
                                          BitmapCase{"BitmapWithoutFile", 2, true, true, 2, true}),
-                         [](const testing::TestParamInfo<BitmapCase>& info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<BitmapCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_F(MaterialTest, StandardMaterialLaterSlotWinsAndSlotNamesSelectTextures)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Slots", kStandard);
-    KovStandin_SetSubTexmap(mtl, 2, L"Specular Color", KovStandin_AddBitmapTex(L"S1", L"C:\\m\\color.png", 3), true);
-    KovStandin_SetSubTexmap(mtl, 3, L"Specular Level", KovStandin_AddBitmapTex(L"S2", L"C:\\m\\level.png", 4), true);
+    KovStandin_SetSubTexmap(mtl, 2, L"Specular Color", KovStandin_AddBitmapTex(L"S1", L"C:\\m\\color.png", 3),
+                            true);
+    KovStandin_SetSubTexmap(mtl, 3, L"Specular Level", KovStandin_AddBitmapTex(L"S2", L"C:\\m\\level.png", 4),
+                            true);
     KovStandin_SetSubTexmap(mtl, 6, L"Opacity", KovStandin_AddBitmapTex(L"O", L"C:\\m\\alpha.png", 1), true);
     KovStandin_SetSubTexmap(mtl, 8, L"Bump", KovStandin_AddBitmapTex(L"B", L"C:\\m\\bump.png", 1), true);
-    KovStandin_SetSubTexmap(mtl, 9, L"Reflection", KovStandin_AddBitmapTex(L"R", L"C:\\m\\refl.png", 5), true);
+    KovStandin_SetSubTexmap(mtl, 9, L"Reflection", KovStandin_AddBitmapTex(L"R", L"C:\\m\\refl.png", 5),
+                            true);
     auto table = Convert(mtl, {1, 3, 4, 5});
     const MaterialEntry& e = *table->entries[0];
     EXPECT_EQ(e.uvChannel[DiffuseChannel], -1);
@@ -448,9 +458,11 @@ TEST_F(MaterialTest, GenericMaterialReadsDisplayColorsBumpParametersAndNamedSubM
     KovStandin_SetParamFloat(block, 7, 0, 0.3f);
     KovStandin_AddParam(block, 9, L"bump_map", L"Bump Map", TYPE_TEXMAP);
     KovStandin_SetParamTexmap(block, 9, KovStandin_AddBitmapTex(L"B", L"C:\\m\\bump.png", 1));
-    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color Map", KovStandin_AddBitmapTex(L"D", L"C:\\m\\d.png", 1), true);
+    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color Map", KovStandin_AddBitmapTex(L"D", L"C:\\m\\d.png", 1),
+                            true);
     KovStandin_SetSubTexmap(mtl, 1, L"Specular", KovStandin_AddBitmapTex(L"S", L"C:\\m\\off.png", 1), false);
-    KovStandin_SetSubTexmap(mtl, 2, L"Diffuse Colour", KovStandin_AddBitmapTex(L"X", L"C:\\m\\x.png", 1), true);
+    KovStandin_SetSubTexmap(mtl, 2, L"Diffuse Colour", KovStandin_AddBitmapTex(L"X", L"C:\\m\\x.png", 1),
+                            true);
     auto table = Convert(mtl);
     EXPECT_EQ(table->entries[0]->uvChannel[SpecularChannel], -1);
     EXPECT_EQ(MaterialText(*table->entries[0]),
@@ -503,7 +515,8 @@ TEST_F(MaterialTest, SubMapQueriesStayWithinTheMaterialsSlots)
 TEST_F(MaterialTest, SlotAndParameterNamesAreAskedForInTheLocalisedForm)
 {
     Mtl* standard = KovStandin_AddMaterial(L"Std", kStandard);
-    KovStandin_SetSubTexmap(standard, 0, L"Diffuse Color", KovStandin_AddBitmapTex(L"D", L"C:\\m\\d.png", 1), true);
+    KovStandin_SetSubTexmap(standard, 0, L"Diffuse Color", KovStandin_AddBitmapTex(L"D", L"C:\\m\\d.png", 1),
+                            true);
     Mtl* generic = KovStandin_AddMaterial(L"Gen", kGeneric);
     KovStandin_SetSubTexmap(generic, 0, L"Bump", KovStandin_AddBitmapTex(L"B", L"C:\\m\\b.png", 1), true);
     Mtl* named = KovStandin_AddMaterial(L"Named", kNamedParam);
@@ -513,7 +526,8 @@ TEST_F(MaterialTest, SlotAndParameterNamesAreAskedForInTheLocalisedForm)
     for (Mtl* mtl : {standard, generic, named}) {
         KovStandin_ClearCalls();
         auto table = Convert(mtl);
-        EXPECT_EQ(KovStandin_Calls(L"NonLocalised"), std::vector<std::wstring>{}) << Narrow(mtl->GetName().data());
+        EXPECT_EQ(KovStandin_Calls(L"NonLocalised"), std::vector<std::wstring>{})
+            << Narrow(mtl->GetName().data());
         EXPECT_NE(table->entries[0]->uvChannel[mtl == standard ? DiffuseChannel : BumpChannel], -1);
     }
 }
@@ -627,66 +641,67 @@ TEST_P(IdParameterClass, ReadsParametersById)
     EXPECT_EQ(MaterialText(*table->entries[0]), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Blocks, IdParameterClass,
-    testing::Values(IdCase{"ColorOnly", true, false, 0, 0,
-                           "material \"Ids\" {\n"
-                           "#define shader 1 kov_plastic_simple {\n"
-                           "\"diffuse\" 0.25 0.5 0.75,\n"
-                           "\"specular\" 0.25 0.5 0.75,\n"
-                           "\"roughness\" 0,\n"
-                           "}\n"
-                           "surface 1\n"
-                           "flags 4096\n"
-                           "}\n"},
-                    IdCase{"MapsSwitchedOff", false, true, 0, 0,
-                           "material \"Ids\" {\n"
-                           "#define shader 1 kov_diffuse {\n"
-                           "\"diffuse\" 0.75 0.5 0.5,\n"
-                           "}\n"
-                           "surface 1\n"
-                           "flags 4096\n"
-                           "}\n"},
-                    IdCase{"BumpOnly", false, true, 0, 1,
-                           "material \"Ids\" {\n"
-                           "#define shader 1 kov_diffuse {\n"
-                           "\"diffuse\" 0.75 0.5 0.5,\n"
-                           "}\n"
-                           "#define shader 2 texture2_rgb {\n"
-                           "\"texture\" \"C:\\m\\b.png\",\n"
-                           "\"uv_projection\" 4,\n"
-                           "\"bump_height\" 0.1,\n"
-                           "\"uv_scale_u\" 1,\n"
-                           "\"uv_scale_v\" 1,\n"
-                           "\"bump_mode\" 0,\n"
-                           "}\n"
-                           "#define shader 3 kov_bumpmap {\n"
-                           "\"bumpmap\" 2,\n"
-                           "\"shader\" 1,\n"
-                           "}\n"
-                           "surface 3\n"
-                           "flags 4096\n"
-                           "}\n"},
-                    IdCase{"ColorAndDiffuseMap", true, true, 1, 0,
-                           "material \"Ids\" {\n"
-                           "#define shader 1 texture2_rgb {\n"
-                           "\"uv_projection\" 4,\n"
-                           "\"texture\" \"C:\\m\\d.png\",\n"
-                           "\"uv_scale_u\" 1,\n"
-                           "\"uv_scale_v\" 1,\n"
-                           "\"blend_color\" off,\n"
-                           "\"default_color\" 0.25 0.5 0.75,\n"
-                           "}\n"
-                           "#define shader 2 kov_plastic_simple {\n"
-                           "\"diffuse\" ! 1,\n"
-                           "\"diffuse\" 0.25 0.5 0.75,\n"
-                           "\"specular\" 0.25 0.5 0.75,\n"
-                           "\"roughness\" 0,\n"
-                           "}\n"
-                           "surface 2\n"
-                           "flags 4096\n"
-                           "}\n"}),
-    [](const testing::TestParamInfo<IdCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Blocks, IdParameterClass,
+                         testing::Values(IdCase{"ColorOnly", true, false, 0, 0,
+                                                "material \"Ids\" {\n"
+                                                "#define shader 1 kov_plastic_simple {\n"
+                                                "\"diffuse\" 0.25 0.5 0.75,\n"
+                                                "\"specular\" 0.25 0.5 0.75,\n"
+                                                "\"roughness\" 0,\n"
+                                                "}\n"
+                                                "surface 1\n"
+                                                "flags 4096\n"
+                                                "}\n"},
+                                         IdCase{"MapsSwitchedOff", false, true, 0, 0,
+                                                "material \"Ids\" {\n"
+                                                "#define shader 1 kov_diffuse {\n"
+                                                "\"diffuse\" 0.75 0.5 0.5,\n"
+                                                "}\n"
+                                                "surface 1\n"
+                                                "flags 4096\n"
+                                                "}\n"},
+                                         IdCase{"BumpOnly", false, true, 0, 1,
+                                                "material \"Ids\" {\n"
+                                                "#define shader 1 kov_diffuse {\n"
+                                                "\"diffuse\" 0.75 0.5 0.5,\n"
+                                                "}\n"
+                                                "#define shader 2 texture2_rgb {\n"
+                                                "\"texture\" \"C:\\m\\b.png\",\n"
+                                                "\"uv_projection\" 4,\n"
+                                                "\"bump_height\" 0.1,\n"
+                                                "\"uv_scale_u\" 1,\n"
+                                                "\"uv_scale_v\" 1,\n"
+                                                "\"bump_mode\" 0,\n"
+                                                "}\n"
+                                                "#define shader 3 kov_bumpmap {\n"
+                                                "\"bumpmap\" 2,\n"
+                                                "\"shader\" 1,\n"
+                                                "}\n"
+                                                "surface 3\n"
+                                                "flags 4096\n"
+                                                "}\n"},
+                                         IdCase{"ColorAndDiffuseMap", true, true, 1, 0,
+                                                "material \"Ids\" {\n"
+                                                "#define shader 1 texture2_rgb {\n"
+                                                "\"uv_projection\" 4,\n"
+                                                "\"texture\" \"C:\\m\\d.png\",\n"
+                                                "\"uv_scale_u\" 1,\n"
+                                                "\"uv_scale_v\" 1,\n"
+                                                "\"blend_color\" off,\n"
+                                                "\"default_color\" 0.25 0.5 0.75,\n"
+                                                "}\n"
+                                                "#define shader 2 kov_plastic_simple {\n"
+                                                "\"diffuse\" ! 1,\n"
+                                                "\"diffuse\" 0.25 0.5 0.75,\n"
+                                                "\"specular\" 0.25 0.5 0.75,\n"
+                                                "\"roughness\" 0,\n"
+                                                "}\n"
+                                                "surface 2\n"
+                                                "flags 4096\n"
+                                                "}\n"}),
+                         [](const testing::TestParamInfo<IdCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 // --- Baked procedural maps -------------------------------------------------------
 
@@ -707,7 +722,8 @@ std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), 
 TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Brick", kStandard);
-    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 3, kRed), true);
+    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 3, kRed),
+                            true);
     KovStandin_SetNodeMaterial(node, mtl);
     const std::wstring file = TexturesFolder() + L"Brick_diffuse.png";
     const std::wstring f = L"\"" + file + L"\"";
@@ -721,7 +737,8 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
                                           L"Bitmap::Close(" + f + L", 0)",
                                           L"Bitmap::DeleteThis()",
                                       }));
-    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), (std::vector<std::wstring>{L"RenderBitmap(\"Noise\", 0, 1, 0)"}));
+    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
+              (std::vector<std::wstring>{L"RenderBitmap(\"Noise\", 0, 1, 0)"}));
     EXPECT_EQ(KovStandin_LiveBitmaps(), 0);
 
     const std::string png = ReadBytes(file);
@@ -737,24 +754,27 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
     EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{});
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), std::vector<std::wstring>{});
 
-    const std::string expected = "material \"Brick\" {\n"
-                                 "#define shader 1 texture2_rgb {\n"
-                                 "\"uv_projection\" 4,\n"
-                                 "\"texture\" \"" + Narrow(file) + "\",\n"
-                                 "\"uv_scale_u\" 1,\n"
-                                 "\"uv_scale_v\" 1,\n"
-                                 "\"blend_color\" off,\n"
-                                 "\"default_color\" 0 0 0,\n"
-                                 "}\n"
-                                 "#define shader 2 kov_plastic_simple {\n"
-                                 "\"diffuse\" ! 1,\n"
-                                 "\"diffuse\" 0 0 0,\n"
-                                 "\"specular\" 0 0 0,\n"
-                                 "\"roughness\" 0,\n"
-                                 "}\n"
-                                 "surface 2\n"
-                                 "flags 4096\n"
-                                 "}\n";
+    const std::string expected =
+        "material \"Brick\" {\n"
+        "#define shader 1 texture2_rgb {\n"
+        "\"uv_projection\" 4,\n"
+        "\"texture\" \"" +
+        Narrow(file) +
+        "\",\n"
+        "\"uv_scale_u\" 1,\n"
+        "\"uv_scale_v\" 1,\n"
+        "\"blend_color\" off,\n"
+        "\"default_color\" 0 0 0,\n"
+        "}\n"
+        "#define shader 2 kov_plastic_simple {\n"
+        "\"diffuse\" ! 1,\n"
+        "\"diffuse\" 0 0 0,\n"
+        "\"specular\" 0 0 0,\n"
+        "\"roughness\" 0,\n"
+        "}\n"
+        "surface 2\n"
+        "flags 4096\n"
+        "}\n";
     for (auto* table : {first.get(), second.get()}) {
         EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], 3);
         EXPECT_EQ(table->entries[0]->uvTransform, IdentityMatrix3());
@@ -769,19 +789,22 @@ TEST_F(MaterialTest, MaterialsOfOneNameShareTheFileOfTheFirstBake)
     for (int i = 0; i < 2; ++i) {
         Mtl* twin = KovStandin_AddMaterial(L"Twin", kStandard);
         const wchar_t* mapName = i == 0 ? L"FirstBump" : L"SecondBump";
-        KovStandin_SetSubTexmap(twin, 8, L"Bump", KovStandin_AddProceduralMap(mapName, kNoise, 1, kRed), true);
+        KovStandin_SetSubTexmap(twin, 8, L"Bump", KovStandin_AddProceduralMap(mapName, kNoise, 1, kRed),
+                                true);
         KovStandin_SetSubMaterial(multi, i, twin);
     }
     KovStandin_SetNodeMaterial(node, multi);
     KovStandin_ClearCalls();
     auto table = Table(MakeMesh({0, 1}));
     ASSERT_NE(table->entries[1].get(), nullptr);
-    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), (std::vector<std::wstring>{L"RenderBitmap(\"FirstBump\", 0, 1, 0)"}));
+    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
+              (std::vector<std::wstring>{L"RenderBitmap(\"FirstBump\", 0, 1, 0)"}));
     const std::wstring file = TexturesFolder() + L"Twin_bump.png";
     EXPECT_TRUE(livetest::fileExists(file));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(table->entries[i]->uvChannel[BumpChannel], 1);
-        EXPECT_NE(MaterialText(*table->entries[i]).find("\"texture\" \"" + Narrow(file) + "\",\n\"uv_projection\" 4,\n\"bump_height\""),
+        EXPECT_NE(MaterialText(*table->entries[i])
+                      .find("\"texture\" \"" + Narrow(file) + "\",\n\"uv_projection\" 4,\n\"bump_height\""),
                   std::string::npos);
     }
 }
@@ -796,32 +819,38 @@ TEST_F(MaterialTest, BitmapThatCannotBeMadeIsNotRetriedAndTheTextureStands)
     KovStandin_SetBitmapCreateFails(false);
     auto second = Convert(mtl);
     const std::wstring file = TexturesFolder() + L"NoMemory_opacity.png";
-    EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)"});
+    EXPECT_EQ(KovStandin_Calls(L"B"),
+              std::vector<std::wstring>{L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)"});
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), std::vector<std::wstring>{});
     EXPECT_FALSE(livetest::fileExists(file));
     for (auto* table : {first.get(), second.get()}) {
         EXPECT_EQ(table->entries[0]->uvChannel[OpacityChannel], 1);
-        EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""), std::string::npos);
+        EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
+                  std::string::npos);
     }
 }
 
 TEST_F(MaterialTest, BakedFileStaysInTheTextureFolderWhateverTheMaterialName)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"..\\up/a:b*c?d\"e<f>g|h\x01i #2", kStandard);
-    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed), true);
+    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed),
+                            true);
     KovStandin_ClearCalls();
     auto table = Convert(mtl);
     const std::wstring file = TexturesFolder() + L".._up_a_b_c_d_e_f_g_h_i #2_diffuse.png";
     ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
-    EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0], L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
+    EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
+              L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
     EXPECT_TRUE(livetest::fileExists(file));
-    EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""), std::string::npos);
+    EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
+              std::string::npos);
 }
 
 TEST_F(MaterialTest, ProceduralMapOnAMissingChannelIsNotBaked)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Elsewhere", kStandard);
-    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 7, kRed), true);
+    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 7, kRed),
+                            true);
     KovStandin_ClearCalls();
     auto table = Convert(mtl, {1});
     EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{});
@@ -832,7 +861,7 @@ TEST_F(MaterialTest, ProceduralMapOnAMissingChannelIsNotBaked)
 
 struct FolderCase {
     const char* what;
-    DWORD type;          // 0: no value at all
+    DWORD type;  // 0: no value at all
     std::vector<BYTE> data;
     std::wstring expected;
 };
@@ -870,7 +899,8 @@ INSTANTIATE_TEST_SUITE_P(
                     FolderCase{"OneByte", REG_SZ, {'C'}, L"/textures/"},
                     FolderCase{"Unterminated", REG_SZ, Utf16(L"D:\\R", false), L"D:\\R/textures/"},
                     FolderCase{"OddByteCount", REG_SZ, {'E', 0, ':', 0, 'x'}, L"E:/textures/"},
-                    FolderCase{"EndsAtFirstZero", REG_SZ, Utf16(std::wstring(L"C:\\A\0B", 6), true), L"C:\\A/textures/"}),
+                    FolderCase{"EndsAtFirstZero", REG_SZ, Utf16(std::wstring(L"C:\\A\0B", 6), true),
+                               L"C:\\A/textures/"}),
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.what); });
 
 TEST(TexturesFolderKey, MissingKeyGivesTheBareFolder)

@@ -142,20 +142,22 @@ TEST_F(RenderScript, HostilePathsStayLiterals)
         std::string literal;  // as it stands in the script
     };
     const Case cases[] = {
-        {"apostrophes", L"render_script", "render_script\\it's ''' x",
-         "u\"render_script/it's ''' x\""},
+        {"apostrophes", L"render_script", "render_script\\it's ''' x", "u\"render_script/it's ''' x\""},
         {"backslash sequences", L"render_script\\new\\x41", "render_script\\new\\x41\\u00e9",
          "u\"render_script/new/x41/u00e9\""},
-        {"non-ASCII", L"render_script\\\u00d1and\u00fa", "render_script\\\xc3\x91" "and\xc3\xba\\\xe6\x97\xa5\xe6\x9c\xac",
-         "u\"render_script/\xc3\x91" "and\xc3\xba/\xe6\x97\xa5\xe6\x9c\xac\""},
+        {"non-ASCII", L"render_script\\\u00d1and\u00fa",
+         "render_script\\\xc3\x91"
+         "and\xc3\xba\\\xe6\x97\xa5\xe6\x9c\xac",
+         "u\"render_script/\xc3\x91"
+         "and\xc3\xba/\xe6\x97\xa5\xe6\x9c\xac\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CreateDirectoryW(c.folder.c_str(), nullptr);
         const std::wstring wideBase = [&] {
             std::wstring w(c.base.size(), L'\0');
-            w.resize(size_t(MultiByteToWideChar(CP_UTF8, 0, c.base.data(), int(c.base.size()), &w[0],
-                                                int(w.size()))));
+            w.resize(size_t(
+                MultiByteToWideChar(CP_UTF8, 0, c.base.data(), int(c.base.size()), &w[0], int(w.size()))));
             return w;
         }();
         DeleteFileW((wideBase + L".py").c_str());

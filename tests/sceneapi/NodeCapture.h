@@ -18,48 +18,52 @@ namespace nodetest {
 
 // A factory without header lines, over a temporary stream.
 class CaptureFactory : public kov::LightFactory {
- public:
-  explicit CaptureFactory(bool binaryArrays) : stream_(kovtest::OpenScratchFile()) {
-    if (!stream_) throw std::runtime_error("no temporary file");
-    writer_ = std::make_unique<kovScene_api_file>(stream_, binaryArrays);
-  }
-  ~CaptureFactory() override { close(); }
+public:
+    explicit CaptureFactory(bool binaryArrays) : stream_(kovtest::OpenScratchFile())
+    {
+        if (!stream_) throw std::runtime_error("no temporary file");
+        writer_ = std::make_unique<kovScene_api_file>(stream_, binaryArrays);
+    }
+    ~CaptureFactory() override { close(); }
 
-  kovScene_api* api() override { return writer_.get(); }
-  void begin(kov::kovSceneapi_oo*) override {}
-  void close() override {
-    writer_.reset();
-    if (stream_) std::fclose(stream_);
-    stream_ = nullptr;
-  }
+    kovScene_api* api() override { return writer_.get(); }
+    void begin(kov::kovSceneapi_oo*) override {}
+    void close() override
+    {
+        writer_.reset();
+        if (stream_) std::fclose(stream_);
+        stream_ = nullptr;
+    }
 
-  std::string contents() { return kovtest::ScratchContents(stream_); }
+    std::string contents() { return kovtest::ScratchContents(stream_); }
 
- private:
-  std::FILE* stream_;
-  std::unique_ptr<kovScene_api_file> writer_;
+private:
+    std::FILE* stream_;
+    std::unique_ptr<kovScene_api_file> writer_;
 };
 
 // Text arrays by default: readable expectations. Binary arrays as in a file.
 class Capture {
- public:
-  explicit Capture(bool binaryArrays = false) : factory(binaryArrays), writer(&factory) {
-    start_ = factory.contents().size();
-  }
-  // What was written since the writer's own start lines.
-  std::string text() { return factory.contents().substr(start_); }
+public:
+    explicit Capture(bool binaryArrays = false) : factory(binaryArrays), writer(&factory)
+    {
+        start_ = factory.contents().size();
+    }
+    // What was written since the writer's own start lines.
+    std::string text() { return factory.contents().substr(start_); }
 
-  CaptureFactory factory;
-  kov::kovSceneapi_oo writer;
+    CaptureFactory factory;
+    kov::kovSceneapi_oo writer;
 
- private:
-  std::size_t start_ = 0;
+private:
+    std::size_t start_ = 0;
 };
 
 // A literal with embedded NUL bytes, taken whole.
 template <std::size_t N>
-std::string Bytes(const char (&literal)[N]) {
-  return std::string(literal, N - 1);
+std::string Bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
 }
 
 }  // namespace nodetest

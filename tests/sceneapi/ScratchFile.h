@@ -15,37 +15,40 @@
 
 namespace kovtest {
 
-inline std::FILE* OpenScratchFile() {
+inline std::FILE* OpenScratchFile()
+{
 #ifdef _WIN32
-  static std::atomic<unsigned> counter{0};
-  wchar_t folder[MAX_PATH + 1];
-  const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-  if (length == 0 || length > MAX_PATH) return nullptr;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::wstring path = std::wstring(folder) + L"kovtest-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(counter++) + L".tmp";
-    // x: fail when the name exists; D: delete the file when it is closed.
-    std::FILE* file = _wfopen(path.c_str(), L"w+bxD");
-    if (file != nullptr) return file;
-  }
-  return nullptr;
+    static std::atomic<unsigned> counter{0};
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH) return nullptr;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring path = std::wstring(folder) + L"kovtest-" +
+                                  std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) +
+                                  L".tmp";
+        // x: fail when the name exists; D: delete the file when it is closed.
+        std::FILE* file = _wfopen(path.c_str(), L"w+bxD");
+        if (file != nullptr) return file;
+    }
+    return nullptr;
 #else
-  return std::tmpfile();
+    return std::tmpfile();
 #endif
 }
 
 // Everything written so far to a file open for reading and writing; the
 // position is left at the end, where the next write goes.
-inline std::string ScratchContents(std::FILE* file) {
-  std::string out;
-  if (file == nullptr) return out;
-  std::fflush(file);
-  std::fseek(file, 0, SEEK_SET);
-  char chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.append(chunk, n);
-  std::fseek(file, 0, SEEK_END);
-  return out;
+inline std::string ScratchContents(std::FILE* file)
+{
+    std::string out;
+    if (file == nullptr) return out;
+    std::fflush(file);
+    std::fseek(file, 0, SEEK_SET);
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.append(chunk, n);
+    std::fseek(file, 0, SEEK_END);
+    return out;
 }
 
 }  // namespace kovtest

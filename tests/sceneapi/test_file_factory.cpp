@@ -37,125 +37,133 @@ const char kHeader[] =
 
 // Standard error as the program wrote it: the Windows runtime writes it in
 // text mode, which is not what these tests look at.
-std::string lines(std::string text) {
-  std::string::size_type at;
-  while ((at = text.find('\r')) != std::string::npos) text.erase(at, 1);
-  return text;
+std::string lines(std::string text)
+{
+    std::string::size_type at;
+    while ((at = text.find('\r')) != std::string::npos) text.erase(at, 1);
+    return text;
 }
 
 // The report of the runtime's perror form: the prefix, ": ", a non-empty
 // system error text and a line feed; returns what follows it.
-std::string afterReport(const std::string& text, const std::string& prefix) {
-  const std::string lead = prefix + ": ";
-  const std::string::size_type end = text.find('\n');
-  EXPECT_EQ(text.compare(0, lead.size(), lead), 0) << kovtest::escaped(text);
-  EXPECT_NE(end, std::string::npos) << kovtest::escaped(text);
-  EXPECT_GT(end, lead.size()) << "no system error text";
-  return end == std::string::npos ? std::string() : text.substr(end + 1);
+std::string afterReport(const std::string& text, const std::string& prefix)
+{
+    const std::string lead = prefix + ": ";
+    const std::string::size_type end = text.find('\n');
+    EXPECT_EQ(text.compare(0, lead.size(), lead), 0) << kovtest::escaped(text);
+    EXPECT_NE(end, std::string::npos) << kovtest::escaped(text);
+    EXPECT_GT(end, lead.size()) << "no system error text";
+    return end == std::string::npos ? std::string() : text.substr(end + 1);
 }
 
-TEST(FileFactory, HeaderIsTheFirst88Bytes) {
-  const std::string path = kovtest::scratchPath(".zev");
-  {
-    LightFileFactory factory(path);
-    factory.begin(nullptr);
-  }
-  const std::string bytes = kovtest::readFile(path);
-  EXPECT_EQ(bytes.size(), 88u);
-  EXPECT_BYTES(kHeader, bytes);
-  // The destructor closed the file: Windows refuses to remove an open one.
-  EXPECT_EQ(std::remove(path.c_str()), 0);
-}
-
-TEST(FileFactory, EmptiesAnExistingFileWhenOpening) {
-  const std::string path = kovtest::scratchPath(".zev");
-  std::FILE* old = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(old, nullptr);
-  std::fputs(std::string(1000, 'x').c_str(), old);
-  std::fclose(old);
-
-  LightFileFactory factory(path);
-  EXPECT_BYTES("", kovtest::readFile(path));
-  factory.begin(nullptr);
-  factory.close();
-  EXPECT_BYTES(kHeader, kovtest::readFile(path));
-  EXPECT_EQ(std::remove(path.c_str()), 0);
-}
-
-TEST(FileFactory, OnlyTheExactMinusIsStandardOutput) {
-  // Relative names, in the working folder, so that they begin as written.
-  for (const char* name : {"-kov_oo_minus.zev", "--", " -"}) {
-    SCOPED_TRACE(kovtest::escaped(name));
+TEST(FileFactory, HeaderIsTheFirst88Bytes)
+{
+    const std::string path = kovtest::scratchPath(".zev");
     {
-      LightFileFactory factory(name);
-      factory.begin(nullptr);
+        LightFileFactory factory(path);
+        factory.begin(nullptr);
     }
-    EXPECT_BYTES(kHeader, kovtest::readFile(name));
-    EXPECT_EQ(std::remove(name), 0);
-  }
+    const std::string bytes = kovtest::readFile(path);
+    EXPECT_EQ(bytes.size(), 88u);
+    EXPECT_BYTES(kHeader, bytes);
+    // The destructor closed the file: Windows refuses to remove an open one.
+    EXPECT_EQ(std::remove(path.c_str()), 0);
 }
 
-TEST(FileFactory, UnopenablePathIsReportedAndThrown) {
-  const std::string missingFolder = kovtest::scratchPath("_no_such_folder/scene.zev");
-  for (const std::string& path : {""s, missingFolder}) {
-    SCOPED_TRACE(kovtest::escaped(path));
-    testing::internal::CaptureStderr();
-    try {
-      LightFileFactory factory(path);
-      FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-      EXPECT_EQ(e.what(), "could not open file: \"" + path + "\"");
-    }
-    const std::string report = lines(testing::internal::GetCapturedStderr());
-    EXPECT_EQ(afterReport(report, "opening file"), "");
-    if (path == missingFolder) EXPECT_EQ(report, "opening file: No such file or directory\n");
-  }
-}
+TEST(FileFactory, EmptiesAnExistingFileWhenOpening)
+{
+    const std::string path = kovtest::scratchPath(".zev");
+    std::FILE* old = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(old, nullptr);
+    std::fputs(std::string(1000, 'x').c_str(), old);
+    std::fclose(old);
 
-TEST(FileFactory, CloseReleasesOnce) {
-  const std::string path = kovtest::scratchPath(".zev");
-  auto factory = std::make_unique<LightFileFactory>(path);
-  EXPECT_NE(factory->api(), nullptr);
-  factory->begin(nullptr);
-  factory->close();
-  EXPECT_EQ(factory->api(), nullptr);
-  EXPECT_BYTES(kHeader, kovtest::readFile(path));
-  EXPECT_EQ(std::remove(path.c_str()), 0);
-
-  testing::internal::CaptureStderr();
-  factory->close();
-  factory.reset();
-  EXPECT_BYTES("", testing::internal::GetCapturedStderr());
-}
-
-TEST(FileFactory, PathIsUtf8) {
-  // e acute, the euro sign and one character outside the basic plane (a
-  // surrogate pair in UTF-16).
-  const std::string name = "kov_\xc3\xa9t\xc3\xa9_\xe2\x82\xac_\xf0\x9f\x8e\xa8.zev";
-  const std::string path = testing::TempDir() + name;
-  std::remove(path.c_str());  // on Windows, a file under the 8-bit reading of the name
-  {
     LightFileFactory factory(path);
+    EXPECT_BYTES("", kovtest::readFile(path));
     factory.begin(nullptr);
-  }
+    factory.close();
+    EXPECT_BYTES(kHeader, kovtest::readFile(path));
+    EXPECT_EQ(std::remove(path.c_str()), 0);
+}
+
+TEST(FileFactory, OnlyTheExactMinusIsStandardOutput)
+{
+    // Relative names, in the working folder, so that they begin as written.
+    for (const char* name : {"-kov_oo_minus.zev", "--", " -"}) {
+        SCOPED_TRACE(kovtest::escaped(name));
+        {
+            LightFileFactory factory(name);
+            factory.begin(nullptr);
+        }
+        EXPECT_BYTES(kHeader, kovtest::readFile(name));
+        EXPECT_EQ(std::remove(name), 0);
+    }
+}
+
+TEST(FileFactory, UnopenablePathIsReportedAndThrown)
+{
+    const std::string missingFolder = kovtest::scratchPath("_no_such_folder/scene.zev");
+    for (const std::string& path : {""s, missingFolder}) {
+        SCOPED_TRACE(kovtest::escaped(path));
+        testing::internal::CaptureStderr();
+        try {
+            LightFileFactory factory(path);
+            FAIL() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "could not open file: \"" + path + "\"");
+        }
+        const std::string report = lines(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(afterReport(report, "opening file"), "");
+        if (path == missingFolder) EXPECT_EQ(report, "opening file: No such file or directory\n");
+    }
+}
+
+TEST(FileFactory, CloseReleasesOnce)
+{
+    const std::string path = kovtest::scratchPath(".zev");
+    auto factory = std::make_unique<LightFileFactory>(path);
+    EXPECT_NE(factory->api(), nullptr);
+    factory->begin(nullptr);
+    factory->close();
+    EXPECT_EQ(factory->api(), nullptr);
+    EXPECT_BYTES(kHeader, kovtest::readFile(path));
+    EXPECT_EQ(std::remove(path.c_str()), 0);
+
+    testing::internal::CaptureStderr();
+    factory->close();
+    factory.reset();
+    EXPECT_BYTES("", testing::internal::GetCapturedStderr());
+}
+
+TEST(FileFactory, PathIsUtf8)
+{
+    // e acute, the euro sign and one character outside the basic plane (a
+    // surrogate pair in UTF-16).
+    const std::string name = "kov_\xc3\xa9t\xc3\xa9_\xe2\x82\xac_\xf0\x9f\x8e\xa8.zev";
+    const std::string path = testing::TempDir() + name;
+    std::remove(path.c_str());  // on Windows, a file under the 8-bit reading of the name
+    {
+        LightFileFactory factory(path);
+        factory.begin(nullptr);
+    }
 #ifdef _WIN32
-  const std::string folder = testing::TempDir();
-  const std::wstring widePath = std::wstring(folder.begin(), folder.end()) +
-                                L"kov_\u00e9t\u00e9_\u20ac_\U0001F3A8.zev";
-  std::string bytes;
-  if (std::FILE* file = _wfopen(widePath.c_str(), L"rb")) {
-    char chunk[256];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-    std::fclose(file);
-  }
-  EXPECT_BYTES(kHeader, bytes);
-  // The UTF-8 bytes read as the 8-bit code page name some other file.
-  EXPECT_EQ(kovtest::readFile(path), "");
-  EXPECT_EQ(_wremove(widePath.c_str()), 0);
+    const std::string folder = testing::TempDir();
+    const std::wstring widePath =
+        std::wstring(folder.begin(), folder.end()) + L"kov_\u00e9t\u00e9_\u20ac_\U0001F3A8.zev";
+    std::string bytes;
+    if (std::FILE* file = _wfopen(widePath.c_str(), L"rb")) {
+        char chunk[256];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+        std::fclose(file);
+    }
+    EXPECT_BYTES(kHeader, bytes);
+    // The UTF-8 bytes read as the 8-bit code page name some other file.
+    EXPECT_EQ(kovtest::readFile(path), "");
+    EXPECT_EQ(_wremove(widePath.c_str()), 0);
 #else
-  EXPECT_BYTES(kHeader, kovtest::readFile(path));
-  EXPECT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_BYTES(kHeader, kovtest::readFile(path));
+    EXPECT_EQ(std::remove(path.c_str()), 0);
 #endif
 }
 
@@ -164,127 +172,129 @@ TEST(FileFactory, PathIsUtf8) {
 enum class ChildStdout { File, UnreadPipe, Closed };
 
 struct ChildRun {
-  long exitCode = -1;
-  std::string out;  // the child's standard output, when it was a file
-  std::string err;  // the child's standard error
+    long exitCode = -1;
+    std::string out;  // the child's standard output, when it was a file
+    std::string err;  // the child's standard error
 };
 
-ChildRun runChild(const char* mode, ChildStdout stdoutKind) {
-  const std::string outPath = kovtest::scratchPath(".out");
-  const std::string errPath = kovtest::scratchPath(".err");
-  ChildRun run;
+ChildRun runChild(const char* mode, ChildStdout stdoutKind)
+{
+    const std::string outPath = kovtest::scratchPath(".out");
+    const std::string errPath = kovtest::scratchPath(".err");
+    ChildRun run;
 #ifdef _WIN32
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  std::wstring child(self, length);
-  child = child.substr(0, child.find_last_of(L"\\/") + 1) + L"file_factory_child.exe";
-  std::wstring command = L"\"" + child + L"\" " + std::wstring(mode, mode + strlen(mode));
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring child(self, length);
+    child = child.substr(0, child.find_last_of(L"\\/") + 1) + L"file_factory_child.exe";
+    std::wstring command = L"\"" + child + L"\" " + std::wstring(mode, mode + strlen(mode));
 
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  auto createFile = [&](const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  HANDLE err = createFile(errPath);
-  HANDLE out = INVALID_HANDLE_VALUE;
-  if (stdoutKind == ChildStdout::File) {
-    out = createFile(outPath);
-  } else if (stdoutKind == ChildStdout::UnreadPipe) {
-    HANDLE readEnd = nullptr;
-    if (CreatePipe(&readEnd, &out, &inherit, 0)) CloseHandle(readEnd);
-  }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(child.c_str(), &command[0], nullptr, nullptr, TRUE, 0,
-                                      nullptr, nullptr, &startup, &process);
-  if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-  CloseHandle(err);
-  EXPECT_TRUE(started) << "could not start the child, error " << GetLastError();
-  if (started) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    run.exitCode = static_cast<long>(code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-#else
-  char self[4096];
-  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string child(self, length > 0 ? static_cast<std::size_t>(length) : 0);
-  child = child.substr(0, child.rfind('/') + 1) + "file_factory_child";
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  int pipeEnds[2] = {-1, -1};
-  if (stdoutKind == ChildStdout::File) {
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-  } else if (stdoutKind == ChildStdout::UnreadPipe) {
-    if (pipe(pipeEnds) == 0) {
-      close(pipeEnds[0]);
-      fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC);
-      posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    auto createFile = [&](const std::string& path) {
+        return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE err = createFile(errPath);
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (stdoutKind == ChildStdout::File) {
+        out = createFile(outPath);
+    } else if (stdoutKind == ChildStdout::UnreadPipe) {
+        HANDLE readEnd = nullptr;
+        if (CreatePipe(&readEnd, &out, &inherit, 0)) CloseHandle(readEnd);
     }
-  } else {
-    posix_spawn_file_actions_addclose(&actions, 1);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  std::string modeText = mode;
-  char* arguments[] = {&child[0], &modeText[0], nullptr};
-  pid_t pid = 0;
-  const int failure = posix_spawn(&pid, child.c_str(), &actions, nullptr, arguments, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
-  EXPECT_EQ(failure, 0) << "could not start " << child;
-  int status = 0;
-  if (failure == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-    run.exitCode = WEXITSTATUS(status);
-  }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = INVALID_HANDLE_VALUE;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessW(child.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &startup, &process);
+    if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    CloseHandle(err);
+    EXPECT_TRUE(started) << "could not start the child, error " << GetLastError();
+    if (started) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        run.exitCode = static_cast<long>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+#else
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    std::string child(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+    child = child.substr(0, child.rfind('/') + 1) + "file_factory_child";
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int pipeEnds[2] = {-1, -1};
+    if (stdoutKind == ChildStdout::File) {
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    } else if (stdoutKind == ChildStdout::UnreadPipe) {
+        if (pipe(pipeEnds) == 0) {
+            close(pipeEnds[0]);
+            fcntl(pipeEnds[1], F_SETFD, FD_CLOEXEC);
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        }
+    } else {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    }
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string modeText = mode;
+    char* arguments[] = {&child[0], &modeText[0], nullptr};
+    pid_t pid = 0;
+    const int failure = posix_spawn(&pid, child.c_str(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+    EXPECT_EQ(failure, 0) << "could not start " << child;
+    int status = 0;
+    if (failure == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.exitCode = WEXITSTATUS(status);
+    }
 #endif
-  run.out = kovtest::readFile(outPath);
-  run.err = kovtest::readFile(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return run;
+    run.out = kovtest::readFile(outPath);
+    run.err = kovtest::readFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
 }
 
-TEST(FileFactoryMinus, SceneGoesToFormerStandardOutputAndTheRestToStandardError) {
-  const ChildRun run = runChild("scene", ChildStdout::File);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  // Binary: line feeds alone, on Windows too. What was printed before the
-  // output was opened stays on standard output, ahead of the scene.
-  EXPECT_BYTES("before|"s + kovtest::kZevStart + "id 1\n", run.out);
-  EXPECT_BYTES("after|end|", run.err);
-}
-
-TEST(FileFactoryMinus, CloseFailureIsReportedOnceAndThrownOnlyByClose) {
-  const struct {
-    const char* mode;
-    const char* after;  // what the child writes after the report
-  } cases[] = {
-      {"close", "caught: could not close file\n"},
-      {"destroy", "went on\n"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.mode);
-    const ChildRun run = runChild(c.mode, ChildStdout::UnreadPipe);
+TEST(FileFactoryMinus, SceneGoesToFormerStandardOutputAndTheRestToStandardError)
+{
+    const ChildRun run = runChild("scene", ChildStdout::File);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_BYTES(c.after, afterReport(lines(run.err), "closing file"));
-  }
+    // Binary: line feeds alone, on Windows too. What was printed before the
+    // output was opened stays on standard output, ahead of the scene.
+    EXPECT_BYTES("before|"s + kovtest::kZevStart + "id 1\n", run.out);
+    EXPECT_BYTES("after|end|", run.err);
 }
 
-TEST(FileFactoryMinus, UnopenableStandardOutputIsNotRedirected) {
-  const ChildRun run = runChild("no-stdout", ChildStdout::Closed);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_BYTES("caught: could not open file: \"-\"\nnot redirected\n",
-               afterReport(lines(run.err), "opening file"));
+TEST(FileFactoryMinus, CloseFailureIsReportedOnceAndThrownOnlyByClose)
+{
+    const struct {
+        const char* mode;
+        const char* after;  // what the child writes after the report
+    } cases[] = {
+        {"close", "caught: could not close file\n"},
+        {"destroy", "went on\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const ChildRun run = runChild(c.mode, ChildStdout::UnreadPipe);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_BYTES(c.after, afterReport(lines(run.err), "closing file"));
+    }
+}
+
+TEST(FileFactoryMinus, UnopenableStandardOutputIsNotRedirected)
+{
+    const ChildRun run = runChild("no-stdout", ChildStdout::Closed);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_BYTES("caught: could not open file: \"-\"\nnot redirected\n",
+                 afterReport(lines(run.err), "opening file"));
 }
 
 }  // namespace

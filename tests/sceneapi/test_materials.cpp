@@ -17,22 +17,23 @@ namespace {
 using nodetest::Capture;
 
 struct ShaderCase {
-  const char* label;
-  std::function<std::shared_ptr<kov::Material>()> make;
-  const char* shaderType;
-  const char* text;  // the whole material block, written in place
+    const char* label;
+    std::function<std::shared_ptr<kov::Material>()> make;
+    const char* shaderType;
+    const char* text;  // the whole material block, written in place
 };
 
 class MaterialShader : public ::testing::TestWithParam<ShaderCase> {};
 
-TEST_P(MaterialShader, WritesItsBlock) {
-  const ShaderCase& c = GetParam();
-  std::shared_ptr<kov::Material> material = c.make();
-  EXPECT_EQ(material->shaderType(), c.shaderType);
-  Capture out;
-  material->write(out.writer);
-  EXPECT_EQ(out.text(), c.text);
-  EXPECT_FALSE(material->isDefined());
+TEST_P(MaterialShader, WritesItsBlock)
+{
+    const ShaderCase& c = GetParam();
+    std::shared_ptr<kov::Material> material = c.make();
+    EXPECT_EQ(material->shaderType(), c.shaderType);
+    Capture out;
+    material->write(out.writer);
+    EXPECT_EQ(out.text(), c.text);
+    EXPECT_FALSE(material->isDefined());
 }
 
 const ShaderCase kShaderCases[] = {
@@ -45,9 +46,9 @@ const ShaderCase kShaderCases[] = {
      "}\n"},
     {"DiffuseColorIsClamped",
      [] {
-       auto m = std::make_shared<kov::Diffuse>("d");
-       m->setColor(-0.5f, 2.0f, 0.3f);
-       return m;
+         auto m = std::make_shared<kov::Diffuse>("d");
+         m->setColor(-0.5f, 2.0f, 0.3f);
+         return m;
      },
      "kov_diffuse",
      "material \"d\" {\n"
@@ -58,9 +59,9 @@ const ShaderCase kShaderCases[] = {
      "}\n"},
     {"DiffuseWithVertexColor",
      [] {
-       auto m = std::make_shared<kov::Diffuse>("d");
-       m->setUseVertexColor(true);
-       return m;
+         auto m = std::make_shared<kov::Diffuse>("d");
+         m->setUseVertexColor(true);
+         return m;
      },
      "kov_diffuse",
      "material \"d\" {\n"
@@ -89,11 +90,11 @@ const ShaderCase kShaderCases[] = {
      "}\n"},
     {"CurveWithVertexColor",
      [] {
-       auto m = std::make_shared<kov::CurveMaterial>("hair");
-       m->setUseVertexColor(true);
-       m->setHue(2.5f);
-       m->setValue(-0.25f);
-       return m;
+         auto m = std::make_shared<kov::CurveMaterial>("hair");
+         m->setUseVertexColor(true);
+         m->setHue(2.5f);
+         m->setValue(-0.25f);
+         return m;
      },
      "kov_diffuse",
      "material \"hair\" {\n"
@@ -121,10 +122,10 @@ const ShaderCase kShaderCases[] = {
      "}\n"},
     {"AreaLightInLumenUnclamped",
      [] {
-       auto m = std::make_shared<kov::AreaLightMaterial>("lamp");
-       m->setColor(2.0f, 2.0f, 2.0f);
-       m->setLumen(1500.0f);
-       return m;
+         auto m = std::make_shared<kov::AreaLightMaterial>("lamp");
+         m->setColor(2.0f, 2.0f, 2.0f);
+         m->setLumen(1500.0f);
+         return m;
      },
      "kov_mesh_light",
      "material \"lamp\" {\n"
@@ -140,67 +141,70 @@ const ShaderCase kShaderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Materials, MaterialShader, ::testing::ValuesIn(kShaderCases),
                          [](const ::testing::TestParamInfo<ShaderCase>& info) { return info.param.label; });
 
-TEST(MaterialProtocol, WithoutDefineEveryWriteIsAWholeBlock) {
-  kov::CurveMaterial material("hair");
-  Capture out;
-  material.write(out.writer);
-  material.write(out.writer);
-  // The second block defines new shaders: ids run on within one output.
-  EXPECT_EQ(out.text(),
-            "material \"hair\" {\n"
-            "#define shader 1 vertex_color {\n"
-            "}\n"
-            "#define shader 2 kov_curve_randomize {\n"
-            "\"map\" 0.75 0.5 0.5,\n"
-            "\"hue\" 0.1,\n"
-            "\"value\" 0.1,\n"
-            "}\n"
-            "#define shader 3 kov_diffuse {\n"
-            "\"diffuse\" ! 2,\n"
-            "}\n"
-            "surface 3\n"
-            "flags 4096\n"
-            "}\n"
-            "material \"hair\" {\n"
-            "#define shader 4 vertex_color {\n"
-            "}\n"
-            "#define shader 5 kov_curve_randomize {\n"
-            "\"map\" 0.75 0.5 0.5,\n"
-            "\"hue\" 0.1,\n"
-            "\"value\" 0.1,\n"
-            "}\n"
-            "#define shader 6 kov_diffuse {\n"
-            "\"diffuse\" ! 5,\n"
-            "}\n"
-            "surface 6\n"
-            "flags 4096\n"
-            "}\n");
+TEST(MaterialProtocol, WithoutDefineEveryWriteIsAWholeBlock)
+{
+    kov::CurveMaterial material("hair");
+    Capture out;
+    material.write(out.writer);
+    material.write(out.writer);
+    // The second block defines new shaders: ids run on within one output.
+    EXPECT_EQ(out.text(),
+              "material \"hair\" {\n"
+              "#define shader 1 vertex_color {\n"
+              "}\n"
+              "#define shader 2 kov_curve_randomize {\n"
+              "\"map\" 0.75 0.5 0.5,\n"
+              "\"hue\" 0.1,\n"
+              "\"value\" 0.1,\n"
+              "}\n"
+              "#define shader 3 kov_diffuse {\n"
+              "\"diffuse\" ! 2,\n"
+              "}\n"
+              "surface 3\n"
+              "flags 4096\n"
+              "}\n"
+              "material \"hair\" {\n"
+              "#define shader 4 vertex_color {\n"
+              "}\n"
+              "#define shader 5 kov_curve_randomize {\n"
+              "\"map\" 0.75 0.5 0.5,\n"
+              "\"hue\" 0.1,\n"
+              "\"value\" 0.1,\n"
+              "}\n"
+              "#define shader 6 kov_diffuse {\n"
+              "\"diffuse\" ! 5,\n"
+              "}\n"
+              "surface 6\n"
+              "flags 4096\n"
+              "}\n");
 }
 
-TEST(MaterialProtocol, AfterDefineOnlyReferences) {
-  kov::Diffuse material("d");
-  Capture out;
-  material.define(out.writer);
-  EXPECT_TRUE(material.isDefined());
-  material.write(out.writer);
-  material.write(out.writer);
-  EXPECT_EQ(out.text(),
-            "\n#define material \"d\" {\n"
-            "surface \"kov_diffuse\" {\n"
-            "\"diffuse\" 0.75 0.5 0.5,\n"
-            "}\n"
-            "flags 4096\n"
-            "}\n"
-            "material \"d\"\n"
-            "material \"d\"\n");
+TEST(MaterialProtocol, AfterDefineOnlyReferences)
+{
+    kov::Diffuse material("d");
+    Capture out;
+    material.define(out.writer);
+    EXPECT_TRUE(material.isDefined());
+    material.write(out.writer);
+    material.write(out.writer);
+    EXPECT_EQ(out.text(),
+              "\n#define material \"d\" {\n"
+              "surface \"kov_diffuse\" {\n"
+              "\"diffuse\" 0.75 0.5 0.5,\n"
+              "}\n"
+              "flags 4096\n"
+              "}\n"
+              "material \"d\"\n"
+              "material \"d\"\n");
 }
 
-TEST(ClampUnit, KeepsValuesInsideAndNaN) {
-  struct {
-    float in, out;
-  } const cases[] = {{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {-1e30f, 0.0f}};
-  for (const auto& c : cases) EXPECT_EQ(kov::clampUnit(c.in), c.out) << c.in;
-  EXPECT_TRUE(std::isnan(kov::clampUnit(std::numeric_limits<float>::quiet_NaN())));
+TEST(ClampUnit, KeepsValuesInsideAndNaN)
+{
+    struct {
+        float in, out;
+    } const cases[] = {{-0.5f, 0.0f}, {0.0f, 0.0f}, {0.3f, 0.3f}, {1.0f, 1.0f}, {2.0f, 1.0f}, {-1e30f, 0.0f}};
+    for (const auto& c : cases) EXPECT_EQ(kov::clampUnit(c.in), c.out) << c.in;
+    EXPECT_TRUE(std::isnan(kov::clampUnit(std::numeric_limits<float>::quiet_NaN())));
 }
 
 }  // namespace

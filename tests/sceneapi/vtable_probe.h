@@ -19,12 +19,13 @@ namespace kovtest {
 // two entries (complete and deleting), so every slot after it sits one entry
 // further on.
 template <typename Pmf>
-std::ptrdiff_t VtableEntry(Pmf pmf) {
-  static_assert(sizeof(Pmf) == 2 * sizeof(std::ptrdiff_t), "unexpected member pointer size");
-  std::ptrdiff_t words[2];
-  std::memcpy(words, &pmf, sizeof words);
-  EXPECT_EQ(words[0] & 1, 1) << "not a virtual function";
-  return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
+std::ptrdiff_t VtableEntry(Pmf pmf)
+{
+    static_assert(sizeof(Pmf) == 2 * sizeof(std::ptrdiff_t), "unexpected member pointer size");
+    std::ptrdiff_t words[2];
+    std::memcpy(words, &pmf, sizeof words);
+    EXPECT_EQ(words[0] & 1, 1) << "not a virtual function";
+    return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
 }
 
 }  // namespace kovtest

@@ -32,7 +32,8 @@ Spline3D MakeSpline(int knots, bool closed)
     Spline3D spline;
     for (int i = 0; i < knots; ++i)
         spline.AddKnot(SplineKnot(KTYPE_BEZIER, LTYPE_CURVE, Point3(float(i * 3), 0.0f, 0.0f),
-                                  Point3(float(i * 3 - 1), 0.0f, 0.0f), Point3(float(i * 3 + 1), 3.0f, 0.0f)));
+                                  Point3(float(i * 3 - 1), 0.0f, 0.0f),
+                                  Point3(float(i * 3 + 1), 3.0f, 0.0f)));
     spline.SetClosed(closed ? 1 : 0);
     return spline;
 }

@@ -212,9 +212,8 @@ TEST(StandinHost, RecordsProgressTimeAndCancelInOrder)
     EXPECT_EQ(ip->GetTime(), 320);
     EXPECT_THAT(KovStandin_Calls(),
                 ElementsAre(L"ProgressStart(\"Export ZEV File.\", 1, 0)",
-                            L"ProgressUpdate(42, 0, \"Box001\")", L"GetCancel() = 0",
-                            L"SetTime(320, 1)", L"GetCancel() = 1", L"GetCancel() = 1",
-                            L"ProgressEnd()"));
+                            L"ProgressUpdate(42, 0, \"Box001\")", L"GetCancel() = 0", L"SetTime(320, 1)",
+                            L"GetCancel() = 1", L"GetCancel() = 1", L"ProgressEnd()"));
 
     // SetCancel overrides the count; Reset clears everything.
     ip->SetCancel(FALSE);

@@ -9,33 +9,37 @@
 namespace kov {
 
 FBXAnimation::FBXAnimation(std::string name, float startTime, float duration, bool interpolate)
-    : name(std::move(name)), startTime(startTime), duration(duration), interpolate(interpolate) {}
+    : name(std::move(name)), startTime(startTime), duration(duration), interpolate(interpolate)
+{
+}
 
 FBXAnimation::~FBXAnimation() = default;
 
-void FBXAnimation::addKey(std::int32_t time, const std::array<double, 16>& matrix) {
-  timestamps.push_back(time);
-  matrices.push_back(matrix);
+void FBXAnimation::addKey(std::int32_t time, const std::array<double, 16>& matrix)
+{
+    timestamps.push_back(time);
+    matrices.push_back(matrix);
 }
 
 void FBXAnimation::define(kovSceneapi_oo&) {}
 
 bool FBXAnimation::isDefined() const { return false; }
 
-void FBXAnimation::write(kovSceneapi_oo& writer) {
-  kovScene_api* api = writer.api();
-  api->beginAnimation("fbx_animation", name.c_str());
-  writer.param("start_time", startTime);
-  writer.param("duration", duration);
-  if (timestamps.size() != matrices.size()) {
-    writer.error("Number of timestamps(" + std::to_string(timestamps.size()) +
-                 ") does not match number of matrices(" + std::to_string(matrices.size()) + ")");
-  }
-  writer.param("timestamps", timestamps);
-  writer.param("matrices", matrices);
-  writer.param("interpolate", interpolate);
-  writer.param("folder", folder);
-  api->endAnimation();
+void FBXAnimation::write(kovSceneapi_oo& writer)
+{
+    kovScene_api* api = writer.api();
+    api->beginAnimation("fbx_animation", name.c_str());
+    writer.param("start_time", startTime);
+    writer.param("duration", duration);
+    if (timestamps.size() != matrices.size()) {
+        writer.error("Number of timestamps(" + std::to_string(timestamps.size()) +
+                     ") does not match number of matrices(" + std::to_string(matrices.size()) + ")");
+    }
+    writer.param("timestamps", timestamps);
+    writer.param("matrices", matrices);
+    writer.param("interpolate", interpolate);
+    writer.param("folder", folder);
+    api->endAnimation();
 }
 
 }  // namespace kov

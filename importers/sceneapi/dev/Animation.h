@@ -14,25 +14,25 @@
 namespace kov {
 
 class FBXAnimation : public Animation {
- public:
-  FBXAnimation(std::string name, float startTime, float duration, bool interpolate);
-  ~FBXAnimation() override;
+public:
+    FBXAnimation(std::string name, float startTime, float duration, bool interpolate);
+    ~FBXAnimation() override;
 
-  // Keys are written in the order added; nothing sorts or merges them.
-  void addKey(std::int32_t time, const std::array<double, 16>& matrix);
+    // Keys are written in the order added; nothing sorts or merges them.
+    void addKey(std::int32_t time, const std::array<double, 16>& matrix);
 
-  void write(kovSceneapi_oo& writer) override;
-  void define(kovSceneapi_oo& writer) override;
-  bool isDefined() const override;
+    void write(kovSceneapi_oo& writer) override;
+    void define(kovSceneapi_oo& writer) override;
+    bool isDefined() const override;
 
- private:
-  std::string name;
-  std::string folder;  // nothing sets it; written as an empty "folder"
-  float startTime;
-  float duration;
-  std::vector<std::int32_t> timestamps;
-  std::vector<std::array<double, 16>> matrices;
-  bool interpolate;
+private:
+    std::string name;
+    std::string folder;  // nothing sets it; written as an empty "folder"
+    float startTime;
+    float duration;
+    std::vector<std::int32_t> timestamps;
+    std::vector<std::array<double, 16>> matrices;
+    bool interpolate;
 };
 
 }  // namespace kov

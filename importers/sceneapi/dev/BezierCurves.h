@@ -14,32 +14,32 @@
 namespace kov {
 
 class BezierCurves : public LightGeometry {
- public:
-  explicit BezierCurves(std::string name);
-  ~BezierCurves() override;
+public:
+    explicit BezierCurves(std::string name);
+    ~BezierCurves() override;
 
-  void write(kovSceneapi_oo& writer) override;
-  // Curve sets are only ever written in place.
-  void define(kovSceneapi_oo& writer) override;
-  std::uint64_t byteSize() const override;
+    void write(kovSceneapi_oo& writer) override;
+    // Curve sets are only ever written in place.
+    void define(kovSceneapi_oo& writer) override;
+    std::uint64_t byteSize() const override;
 
-  void addPoint(float x, float y, float z);
-  void addRadius(float radius);
-  // Appends the number of control points of one more curve.
-  void addCurve(std::int32_t pointCount);
-  void addColor(float r, float g, float b);
-  // Written only when greater than 0.
-  void setOrder(std::int32_t order);
-  void setRadius(float radius);
+    void addPoint(float x, float y, float z);
+    void addRadius(float radius);
+    // Appends the number of control points of one more curve.
+    void addCurve(std::int32_t pointCount);
+    void addColor(float r, float g, float b);
+    // Written only when greater than 0.
+    void setOrder(std::int32_t order);
+    void setRadius(float radius);
 
- private:
-  std::int32_t order_ = -1;
-  float radius_ = 1.0f;
-  bool fitToCubic_ = false;  // nothing changes it; written as "fitToCubic"
-  std::vector<float> points_;
-  std::vector<float> radii_;
-  std::vector<std::int32_t> pointCounts_;
-  std::vector<float> colors_;
+private:
+    std::int32_t order_ = -1;
+    float radius_ = 1.0f;
+    bool fitToCubic_ = false;  // nothing changes it; written as "fitToCubic"
+    std::vector<float> points_;
+    std::vector<float> radii_;
+    std::vector<std::int32_t> pointCounts_;
+    std::vector<float> colors_;
 };
 
 }  // namespace kov

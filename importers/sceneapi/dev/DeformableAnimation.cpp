@@ -10,7 +10,9 @@
 namespace kov {
 
 DeformableAnimation::DeformableAnimation(std::string name, float startTime, float duration)
-    : name(std::move(name)), startTime(startTime), duration(duration) {}
+    : name(std::move(name)), startTime(startTime), duration(duration)
+{
+}
 
 DeformableAnimation::~DeformableAnimation() = default;
 
@@ -18,31 +20,33 @@ void DeformableAnimation::addFrame(Frame frame) { frames.push_back(std::move(fra
 
 void DeformableAnimation::addTimestamp(std::int32_t time) { timestamps.push_back(time); }
 
-void DeformableAnimation::setMaterial(std::shared_ptr<Material> material) {
-  this->material = std::move(material);
+void DeformableAnimation::setMaterial(std::shared_ptr<Material> material)
+{
+    this->material = std::move(material);
 }
 
 void DeformableAnimation::define(kovSceneapi_oo&) {}
 
 bool DeformableAnimation::isDefined() const { return false; }
 
-void DeformableAnimation::write(kovSceneapi_oo& writer) {
-  writer.beginGroup(name);
-  writer.flags(flags);
-  const std::string animationName = name + "_deformable";
-  kovScene_api* api = writer.api();
-  api->beginAnimation("deformable", animationName.c_str());
-  api->param("start_time", kovFloat, &startTime);
-  api->param("duration", kovFloat, &duration);
-  api->param("duration_org", kovFloat, &duration);
-  writer.param("timestamps", timestamps);
-  api->endAnimation();
-  for (const Frame& frame : frames) {
-    frame.geometry->setName("kov_deform_" + std::to_string(frame.frameNumber));
-    frame.geometry->setMaterial(material);
-    frame.geometry->write(writer);
-  }
-  writer.endGroup();
+void DeformableAnimation::write(kovSceneapi_oo& writer)
+{
+    writer.beginGroup(name);
+    writer.flags(flags);
+    const std::string animationName = name + "_deformable";
+    kovScene_api* api = writer.api();
+    api->beginAnimation("deformable", animationName.c_str());
+    api->param("start_time", kovFloat, &startTime);
+    api->param("duration", kovFloat, &duration);
+    api->param("duration_org", kovFloat, &duration);
+    writer.param("timestamps", timestamps);
+    api->endAnimation();
+    for (const Frame& frame : frames) {
+        frame.geometry->setName("kov_deform_" + std::to_string(frame.frameNumber));
+        frame.geometry->setMaterial(material);
+        frame.geometry->write(writer);
+    }
+    writer.endGroup();
 }
 
 }  // namespace kov

@@ -14,35 +14,35 @@
 namespace kov {
 
 class DeformableAnimation : public LightNode {
- public:
-  // One sampled frame: its mesh and its frame number, which names the mesh.
-  struct Frame {
-    std::shared_ptr<LightGeometry> geometry;
-    std::int32_t frameNumber;
-  };
+public:
+    // One sampled frame: its mesh and its frame number, which names the mesh.
+    struct Frame {
+        std::shared_ptr<LightGeometry> geometry;
+        std::int32_t frameNumber;
+    };
 
-  DeformableAnimation(std::string name, float startTime, float duration);
-  ~DeformableAnimation() override;
+    DeformableAnimation(std::string name, float startTime, float duration);
+    ~DeformableAnimation() override;
 
-  void addFrame(Frame frame);
-  void addTimestamp(std::int32_t time);
-  // Given to every frame mesh when the animation is written.
-  void setMaterial(std::shared_ptr<Material> material);
+    void addFrame(Frame frame);
+    void addTimestamp(std::int32_t time);
+    // Given to every frame mesh when the animation is written.
+    void setMaterial(std::shared_ptr<Material> material);
 
-  // Renames each frame mesh and gives it the material before writing it;
-  // the meshes keep both afterwards.
-  void write(kovSceneapi_oo& writer) override;
-  void define(kovSceneapi_oo& writer) override;
-  bool isDefined() const override;
+    // Renames each frame mesh and gives it the material before writing it;
+    // the meshes keep both afterwards.
+    void write(kovSceneapi_oo& writer) override;
+    void define(kovSceneapi_oo& writer) override;
+    bool isDefined() const override;
 
- private:
-  std::string name;
-  float startTime;
-  float duration;
-  std::uint32_t flags = 0x01010000;  // nothing changes it
-  std::shared_ptr<Material> material;
-  std::vector<Frame> frames;
-  std::vector<std::int32_t> timestamps;
+private:
+    std::string name;
+    float startTime;
+    float duration;
+    std::uint32_t flags = 0x01010000;  // nothing changes it
+    std::shared_ptr<Material> material;
+    std::vector<Frame> frames;
+    std::vector<std::int32_t> timestamps;
 };
 
 }  // namespace kov

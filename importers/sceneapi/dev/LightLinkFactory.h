@@ -16,36 +16,36 @@ class InstanceQuery;
 namespace kov {
 
 class LightLinkFactory : public LightFactory {
- public:
-  // Loads and connects nothing yet.
-  LightLinkFactory();
-  // Does what close does; never throws.
-  ~LightLinkFactory() override;
+public:
+    // Loads and connects nothing yet.
+    LightLinkFactory();
+    // Does what close does; never throws.
+    ~LightLinkFactory() override;
 
-  // Connects on first use. Throws std::runtime_error "Could not get a linked
-  // api" without a live library, "Connection failed, presumed rejected by
-  // Tessaro" when a running renderer refuses, and "could not initialize and
-  // connect to Tessaro" on every other failure.
-  kovScene_api* api() override;
-  // A live output has no header.
-  void begin(kovSceneapi_oo* writer) override;
-  // Disconnects and releases the live library.
-  void close() override;
+    // Connects on first use. Throws std::runtime_error "Could not get a linked
+    // api" without a live library, "Connection failed, presumed rejected by
+    // Tessaro" when a running renderer refuses, and "could not initialize and
+    // connect to Tessaro" on every other failure.
+    kovScene_api* api() override;
+    // A live output has no header.
+    void begin(kovSceneapi_oo* writer) override;
+    // Disconnects and releases the live library.
+    void close() override;
 
- private:
-  bool connect();
-  // Connects the live interface to "127.0.0.1" on a port; a port outside 1 to
-  // 65535 is a failed connection.
-  bool connectOn(std::int32_t candidate, std::int32_t mode);
-  // The ports of the running renderers of the minimum major version or later;
-  // false (ports untouched) when the query gives no list.
-  bool runningPorts(InstanceQuery* query, std::set<int>& ports);
+private:
+    bool connect();
+    // Connects the live interface to "127.0.0.1" on a port; a port outside 1 to
+    // 65535 is a failed connection.
+    bool connectOn(std::int32_t candidate, std::int32_t mode);
+    // The ports of the running renderers of the minimum major version or later;
+    // false (ports untouched) when the query gives no list.
+    bool runningPorts(InstanceQuery* query, std::set<int>& ports);
 
-  kovScene_api* liveApi = nullptr;            // the live library's; kept until close
-  const std::int32_t minMajorVersion = 8;     // also the lowest version launched
-  std::int32_t port = -1;                     // port of the last successful connection
-  const std::uint32_t id = 0xFFFFFFFFu;       // handed to the live interface
-  bool connected = false;
+    kovScene_api* liveApi = nullptr;         // the live library's; kept until close
+    const std::int32_t minMajorVersion = 8;  // also the lowest version launched
+    std::int32_t port = -1;                  // port of the last successful connection
+    const std::uint32_t id = 0xFFFFFFFFu;    // handed to the live interface
+    bool connected = false;
 };
 
 }  // namespace kov

@@ -17,47 +17,47 @@ class kovSceneapi_oo;
 class Material;
 
 class LightNode {
- public:
-  /* 1 */ virtual void write(kovSceneapi_oo& writer) = 0;
-  /* 2 */ virtual void define(kovSceneapi_oo& writer) = 0;
-  /* 3 */ virtual bool isDefined() const = 0;
-  /* 4 */ virtual ~LightNode();
+public:
+    /* 1 */ virtual void write(kovSceneapi_oo& writer) = 0;
+    /* 2 */ virtual void define(kovSceneapi_oo& writer) = 0;
+    /* 3 */ virtual bool isDefined() const = 0;
+    /* 4 */ virtual ~LightNode();
 };
 
 // Bare base of the transform animations; adds nothing.
 class Animation : public LightNode {
- public:
-  ~Animation() override;
+public:
+    ~Animation() override;
 };
 
 class LightGeometry : public LightNode {
- public:
-  // write and define stay abstract; isDefined answers the defined flag.
-  bool isDefined() const override;
-  ~LightGeometry() override;
+public:
+    // write and define stay abstract; isDefined answers the defined flag.
+    bool isDefined() const override;
+    ~LightGeometry() override;
 
-  // Bytes held in the element arrays: 4 for each element of every array.
-  /* 5 */ virtual std::uint64_t byteSize() const = 0;
-  // Shares the given material and releases the previous one.
-  /* 6 */ virtual void setMaterial(std::shared_ptr<Material> material);
-  // A copy of the pointer; empty when no material was set.
-  /* 7 */ virtual std::shared_ptr<Material> material() const;
-  /* 8 */ virtual void setName(const std::string& name);
-  /* 9 */ virtual std::string name() const;
+    // Bytes held in the element arrays: 4 for each element of every array.
+    /* 5 */ virtual std::uint64_t byteSize() const = 0;
+    // Shares the given material and releases the previous one.
+    /* 6 */ virtual void setMaterial(std::shared_ptr<Material> material);
+    // A copy of the pointer; empty when no material was set.
+    /* 7 */ virtual std::shared_ptr<Material> material() const;
+    /* 8 */ virtual void setName(const std::string& name);
+    /* 9 */ virtual std::string name() const;
 
-  // The object id under which the definition was written; 0 before.
-  std::int64_t instanceId() const;
-  // Marks the geometry defined for good and records the definition's id.
-  void setInstanceId(std::int64_t id);
+    // The object id under which the definition was written; 0 before.
+    std::int64_t instanceId() const;
+    // Marks the geometry defined for good and records the definition's id.
+    void setInstanceId(std::int64_t id);
 
- protected:
-  explicit LightGeometry(std::string name);
+protected:
+    explicit LightGeometry(std::string name);
 
- private:
-  std::string name_;
-  std::shared_ptr<Material> material_;
-  bool defined_ = false;
-  std::int64_t instanceId_ = 0;
+private:
+    std::string name_;
+    std::shared_ptr<Material> material_;
+    bool defined_ = false;
+    std::int64_t instanceId_ = 0;
 };
 
 }  // namespace kov

@@ -13,45 +13,49 @@ const std::int64_t kLogSizeLimit = 0x1400000;  // 20 MiB
 
 }  // namespace
 
-std::string NowTime() {
-  char buffer[200];
-  if (GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, "HH':'mm':'ss", buffer,
-                     static_cast<int>(sizeof buffer)) == 0) {
-    return "Error in NowTime()";
-  }
-  static const DWORD origin = GetTickCount();
-  DWORD elapsed = GetTickCount() - origin;
-  char result[240];
-  std::snprintf(result, sizeof result, "%s.%03ld", buffer, static_cast<long>(elapsed % 1000));
-  return result;
+std::string NowTime()
+{
+    char buffer[200];
+    if (GetTimeFormatA(LOCALE_USER_DEFAULT, 0, nullptr, "HH':'mm':'ss", buffer,
+                       static_cast<int>(sizeof buffer)) == 0) {
+        return "Error in NowTime()";
+    }
+    static const DWORD origin = GetTickCount();
+    DWORD elapsed = GetTickCount() - origin;
+    char result[240];
+    std::snprintf(result, sizeof result, "%s.%03ld", buffer, static_cast<long>(elapsed % 1000));
+    return result;
 }
 
-FILE*& Output2FILE::stream() {
-  static FILE* file = nullptr;
-  return file;
+FILE*& Output2FILE::stream()
+{
+    static FILE* file = nullptr;
+    return file;
 }
 
-FILE* Output2FILE::logFile() {
-  FILE*& file = stream();
-  if (file) return file;
-  std::wstring folder = RendererRegistry::resourceFolder(5, 20);
-  if (folder.empty()) return nullptr;
-  std::wstring path = RendererRegistry::joinPath(folder, L"sceneapi.log");
-  const wchar_t* mode = RendererRegistry::fileSize(path) < kLogSizeLimit ? L"a" : L"w";
-  file = _wfopen(path.c_str(), mode);
-  if (!file) {
-    int error = errno;
-    std::fputs("could not open log file:\n", stderr);
-    std::fflush(stderr);  // perror writes past the stream's buffer
-    errno = error;
-    std::perror("opening log");
-  }
-  return file;
+FILE* Output2FILE::logFile()
+{
+    FILE*& file = stream();
+    if (file) return file;
+    std::wstring folder = RendererRegistry::resourceFolder(5, 20);
+    if (folder.empty()) return nullptr;
+    std::wstring path = RendererRegistry::joinPath(folder, L"sceneapi.log");
+    const wchar_t* mode = RendererRegistry::fileSize(path) < kLogSizeLimit ? L"a" : L"w";
+    file = _wfopen(path.c_str(), mode);
+    if (!file) {
+        int error = errno;
+        std::fputs("could not open log file:\n", stderr);
+        std::fflush(stderr);  // perror writes past the stream's buffer
+        errno = error;
+        std::perror("opening log");
+    }
+    return file;
 }
 
-void Output2FILE::output(const std::string& line) {
-  FILE* file = stream();
-  if (!file) return;
-  std::fputs(line.c_str(), file);
-  std::fflush(file);
+void Output2FILE::output(const std::string& line)
+{
+    FILE* file = stream();
+    if (!file) return;
+    std::fputs(line.c_str(), file);
+    std::fflush(file);
 }

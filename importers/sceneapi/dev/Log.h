@@ -9,15 +9,15 @@
 #include <string>
 
 enum LogLevel {
-  logERROR = 0,
-  logWARNING = 1,
-  logINFO = 2,
-  logDEBUG = 3,
-  logDEBUG1 = 4,
-  logDEBUG2 = 5,
-  logDEBUG3 = 6,
-  logDEBUG4 = 7,
-  logNONE = 8,
+    logERROR = 0,
+    logWARNING = 1,
+    logINFO = 2,
+    logDEBUG = 3,
+    logDEBUG1 = 4,
+    logDEBUG2 = 5,
+    logDEBUG3 = 6,
+    logDEBUG4 = 7,
+    logNONE = 8,
 };
 
 // The highest level that is written.
@@ -29,60 +29,64 @@ std::string NowTime();
 
 template <typename OutputPolicy>
 class Log {
- public:
-  Log() = default;
-  Log(const Log&) = delete;
-  Log& operator=(const Log&) = delete;
-  virtual ~Log();
+public:
+    Log() = default;
+    Log(const Log&) = delete;
+    Log& operator=(const Log&) = delete;
+    virtual ~Log();
 
-  // Writes the prefix of the line and returns the stream for the message.
-  std::ostringstream& entry(LogLevel level, const char* sourcePath, int line);
+    // Writes the prefix of the line and returns the stream for the message.
+    std::ostringstream& entry(LogLevel level, const char* sourcePath, int line);
 
-  static const char* levelName(LogLevel level);
+    static const char* levelName(LogLevel level);
 
- protected:
-  std::ostringstream os;
+protected:
+    std::ostringstream os;
 };
 
 // Owns the process-wide log stream and writes finished lines to it.
 class Output2FILE {
- public:
-  // The log stream, opened on first use; null while it cannot be opened.
-  static FILE* logFile();
-  // Writes a finished line to the stream when it is open.
-  static void output(const std::string& line);
+public:
+    // The log stream, opened on first use; null while it cannot be opened.
+    static FILE* logFile();
+    // Writes a finished line to the stream when it is open.
+    static void output(const std::string& line);
 
- private:
-  static FILE*& stream();
+private:
+    static FILE*& stream();
 };
 
 class FILELog : public Log<Output2FILE> {};
 
 template <typename OutputPolicy>
-Log<OutputPolicy>::~Log() {
-  os << '\n';
-  OutputPolicy::output(os.str());
+Log<OutputPolicy>::~Log()
+{
+    os << '\n';
+    OutputPolicy::output(os.str());
 }
 
 template <typename OutputPolicy>
-std::ostringstream& Log<OutputPolicy>::entry(LogLevel level, const char* sourcePath, int line) {
-  const char* base = sourcePath;
-  for (const char* p = sourcePath; *p; ++p) {
-    if (*p == '\\' || *p == '/') base = p + 1;
-  }
-  os << base << ":" << line << " " << "- " << NowTime() << " " << levelName(level) << ": "
-     << " ";
-  return os;
+std::ostringstream& Log<OutputPolicy>::entry(LogLevel level, const char* sourcePath, int line)
+{
+    const char* base = sourcePath;
+    for (const char* p = sourcePath; *p; ++p) {
+        if (*p == '\\' || *p == '/') base = p + 1;
+    }
+    os << base << ":" << line << " "
+       << "- " << NowTime() << " " << levelName(level) << ": "
+       << " ";
+    return os;
 }
 
 template <typename OutputPolicy>
-const char* Log<OutputPolicy>::levelName(LogLevel level) {
-  static const char* const names[] = {"ERROR",  "WARNING", "INFO",   "DEBUG", "DEBUG1",
-                                      "DEBUG2", "DEBUG3",  "DEBUG4", "NONE"};
-  return level >= logERROR && level <= logNONE ? names[level] : "NONE";
+const char* Log<OutputPolicy>::levelName(LogLevel level)
+{
+    static const char* const names[] = {"ERROR",  "WARNING", "INFO",   "DEBUG", "DEBUG1",
+                                        "DEBUG2", "DEBUG3",  "DEBUG4", "NONE"};
+    return level >= logERROR && level <= logNONE ? names[level] : "NONE";
 }
 
-#define FILE_LOG(level)                                              \
-  if ((level) > logThreshold || Output2FILE::logFile() == nullptr) { \
-  } else                                                             \
-    FILELog().entry((level), __FILE__, __LINE__)
+#define FILE_LOG(level)                                                \
+    if ((level) > logThreshold || Output2FILE::logFile() == nullptr) { \
+    } else                                                             \
+        FILELog().entry((level), __FILE__, __LINE__)

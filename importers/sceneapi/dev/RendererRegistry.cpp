@@ -14,342 +14,369 @@
 namespace {
 
 // Buffer sizes of the registry reads, in bytes.
-const DWORD kPathBuffer = 2048;    // active path, version value, BinName, ResourceFolder
-const DWORD kFolderBuffer = 520;   // BinFolder
-const DWORD kPortTextBuffer = 512; // a port written as text
+const DWORD kPathBuffer = 2048;     // active path, version value, BinName, ResourceFolder
+const DWORD kFolderBuffer = 520;    // BinFolder
+const DWORD kPortTextBuffer = 512;  // a port written as text
 
 // Reads a text value into a buffer of bufferBytes. The text ends at its first
 // zero unit or at the end of the data. False when the value is missing or
 // longer than the buffer.
-bool readText(HKEY key, const wchar_t* name, DWORD bufferBytes, std::wstring& text) {
-  std::vector<BYTE> buffer(bufferBytes);
-  DWORD size = bufferBytes;
-  if (RegQueryValueExW(key, name, nullptr, nullptr, buffer.data(), &size) != ERROR_SUCCESS) {
-    return false;
-  }
-  if (size > bufferBytes) size = bufferBytes;
-  text.clear();
-  for (DWORD i = 0; i + 1 < size; i += 2) {
-    wchar_t unit = static_cast<wchar_t>(buffer[i] | (buffer[i + 1] << 8));
-    if (unit == 0) break;
-    text.push_back(unit);
-  }
-  return true;
+bool readText(HKEY key, const wchar_t* name, DWORD bufferBytes, std::wstring& text)
+{
+    std::vector<BYTE> buffer(bufferBytes);
+    DWORD size = bufferBytes;
+    if (RegQueryValueExW(key, name, nullptr, nullptr, buffer.data(), &size) != ERROR_SUCCESS) {
+        return false;
+    }
+    if (size > bufferBytes) size = bufferBytes;
+    text.clear();
+    for (DWORD i = 0; i + 1 < size; i += 2) {
+        wchar_t unit = static_cast<wchar_t>(buffer[i] | (buffer[i + 1] << 8));
+        if (unit == 0) break;
+        text.push_back(unit);
+    }
+    return true;
 }
 
 // A port value: a 32-bit number, or anything else read as decimal text.
-bool readPort(HKEY key, const wchar_t* name, int& port) {
-  DWORD type = 0;
-  DWORD size = 0;
-  if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-  if (type == REG_DWORD) {
-    DWORD value = 0;
-    size = sizeof value;
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
-        size != sizeof value) {
-      return false;
+bool readPort(HKEY key, const wchar_t* name, int& port)
+{
+    DWORD type = 0;
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (type == REG_DWORD) {
+        DWORD value = 0;
+        size = sizeof value;
+        if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+                ERROR_SUCCESS ||
+            size != sizeof value) {
+            return false;
+        }
+        port = static_cast<int>(value);
+        return true;
     }
+    std::wstring text;
+    if (!readText(key, name, kPortTextBuffer, text)) return false;
+    long value = RendererRegistry::toLong(text, 10);
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
     port = static_cast<int>(value);
     return true;
-  }
-  std::wstring text;
-  if (!readText(key, name, kPortTextBuffer, text)) return false;
-  long value = RendererRegistry::toLong(text, 10);
-  if (value > INT_MAX) value = INT_MAX;
-  if (value < INT_MIN) value = INT_MIN;
-  port = static_cast<int>(value);
-  return true;
 }
 
-bool openBaseKey(HKEY root, RegKey& base) {
-  std::wstring name = RendererRegistry::baseKeyName();
-  name.pop_back();  // the key itself, without the trailing separator
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  base = RegKey(key);
-  return true;
+bool openBaseKey(HKEY root, RegKey& base)
+{
+    std::wstring name = RendererRegistry::baseKeyName();
+    name.pop_back();  // the key itself, without the trailing separator
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    base = RegKey(key);
+    return true;
 }
 
 // A text value of the base key; the key is closed again at once.
-bool readBaseValue(HKEY root, const wchar_t* name, std::wstring& text) {
-  RegKey base;
-  return openBaseKey(root, base) && readText(base.get(), name, kPathBuffer, text);
+bool readBaseValue(HKEY root, const wchar_t* name, std::wstring& text)
+{
+    RegKey base;
+    return openBaseKey(root, base) && readText(base.get(), name, kPathBuffer, text);
 }
 
-std::wstring installKeyName(int version) {
-  return RendererRegistry::baseKeyName() + L"Tessaro " + RendererRegistry::intToWString(version);
+std::wstring installKeyName(int version)
+{
+    return RendererRegistry::baseKeyName() + L"Tessaro " + RendererRegistry::intToWString(version);
 }
 
 // The text value of the best installation in the range.
 std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, DWORD bufferBytes,
-                          int* version) {
-  RegKey key;
-  int found = 0;
-  if (RendererRegistry::openInstallKey(minVersion, maxVersion, key, found) !=
-      RendererRegistry::kFound) {
-    return std::wstring();
-  }
-  if (version) *version = found;
-  std::wstring text;
-  if (!readText(key.get(), name, bufferBytes, text)) text.clear();
-  return text;
+                          int* version)
+{
+    RegKey key;
+    int found = 0;
+    if (RendererRegistry::openInstallKey(minVersion, maxVersion, key, found) != RendererRegistry::kFound) {
+        return std::wstring();
+    }
+    if (version) *version = found;
+    std::wstring text;
+    if (!readText(key.get(), name, bufferBytes, text)) text.clear();
+    return text;
 }
 
 // The runtime's atoi, but saturating instead of overflowing.
-int parseInt(const std::string& text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) value = INT_MAX;
-  return static_cast<int>(value);
+int parseInt(const std::string& text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > static_cast<long long>(INT_MAX) + 1) value = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    return static_cast<int>(value);
 }
 
 }  // namespace
 
 RegKey::~RegKey() { close(); }
 
-RegKey& RegKey::operator=(RegKey&& other) noexcept {
-  if (this != &other) {
-    close();
-    key_ = other.release();
-  }
-  return *this;
-}
-
-HKEY RegKey::release() {
-  HKEY key = key_;
-  key_ = nullptr;
-  return key;
-}
-
-void RegKey::close() {
-  if (key_) RegCloseKey(key_);
-  key_ = nullptr;
-}
-
-const std::wstring& RendererRegistry::baseKeyName() {
-  static const std::wstring name = L"SOFTWARE\\Kovane\\";
-  return name;
-}
-
-long RendererRegistry::openInstallKey(int minVersion, int maxVersion, RegKey& key, int& version) {
-  RegKey best;
-  int bestVersion = 0;
-  const HKEY roots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
-  for (HKEY root : roots) {
-    RegKey candidate;
-    int candidateVersion = 0;
-    if (openInstallKeyUnder(root, minVersion, maxVersion, candidate, candidateVersion) != kFound) {
-      continue;
+RegKey& RegKey::operator=(RegKey&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        key_ = other.release();
     }
-    if (candidateVersion > bestVersion) {
-      best = std::move(candidate);
-      bestVersion = candidateVersion;
+    return *this;
+}
+
+HKEY RegKey::release()
+{
+    HKEY key = key_;
+    key_ = nullptr;
+    return key;
+}
+
+void RegKey::close()
+{
+    if (key_) RegCloseKey(key_);
+    key_ = nullptr;
+}
+
+const std::wstring& RendererRegistry::baseKeyName()
+{
+    static const std::wstring name = L"SOFTWARE\\Kovane\\";
+    return name;
+}
+
+long RendererRegistry::openInstallKey(int minVersion, int maxVersion, RegKey& key, int& version)
+{
+    RegKey best;
+    int bestVersion = 0;
+    const HKEY roots[] = {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE};
+    for (HKEY root : roots) {
+        RegKey candidate;
+        int candidateVersion = 0;
+        if (openInstallKeyUnder(root, minVersion, maxVersion, candidate, candidateVersion) != kFound) {
+            continue;
+        }
+        if (candidateVersion > bestVersion) {
+            best = std::move(candidate);
+            bestVersion = candidateVersion;
+        }
     }
-  }
-  if (!best) return kNotFound;
-  key = std::move(best);
-  version = bestVersion;
-  return kFound;
+    if (!best) return kNotFound;
+    key = std::move(best);
+    version = bestVersion;
+    return kFound;
 }
 
 long RendererRegistry::openInstallKeyUnder(HKEY root, int minVersion, int maxVersion, RegKey& key,
-                                           int& version) {
-  RegKey active, named, scanned;
-  int activeVersion = 0, namedVersion = 0, scannedVersion = 0;
-  long activeStatus = findByActivePath(root, active, activeVersion);
-  long namedStatus = findByVersionValue(root, named, namedVersion);
-  long scannedStatus = findByScan(root, minVersion, maxVersion, scanned, scannedVersion);
-  auto inRange = [&](int v) { return v >= minVersion && v <= maxVersion; };
-  if (activeStatus == kFound && inRange(activeVersion)) {
-    key = std::move(active);
-    version = activeVersion;
-  } else if (namedStatus == kFound && inRange(namedVersion)) {
-    key = std::move(named);
-    version = namedVersion;
-  } else if (scannedStatus == kFound) {
-    key = std::move(scanned);
-    version = scannedVersion;
-  } else {
-    return kNotFound;
-  }
-  return kFound;
-}
-
-long RendererRegistry::findByActivePath(HKEY root, RegKey& key, int& version) {
-  std::wstring path;
-  if (!readBaseValue(root, L"TessaroActivePath", path)) return kNotFound;
-  int found = versionFromPath(path);
-  if (validateInstallKey(installKeyName(found), root, key) != kFound) return kNotFound;
-  version = found;
-  return kFound;
-}
-
-long RendererRegistry::findByVersionValue(HKEY root, RegKey& key, int& version) {
-  std::wstring name;
-  if (!readBaseValue(root, L"TessaroVersion", name)) return kNotFound;
-  RegKey candidate;
-  if (validateInstallKey(baseKeyName() + name, root, candidate) != kFound) return kNotFound;
-  std::size_t blank = name.find(L' ');
-  long found = toLong(blank == std::wstring::npos ? name : name.substr(blank + 1), 10);
-  if (found <= 0 || found > INT_MAX) return kNotFound;
-  key = std::move(candidate);
-  version = static_cast<int>(found);
-  return kFound;
-}
-
-long RendererRegistry::findByScan(HKEY root, int minVersion, int maxVersion, RegKey& key,
-                                  int& version) {
-  RegKey base;
-  if (!openBaseKey(root, base)) return kNotFound;
-  for (long v = maxVersion; v >= minVersion; --v) {
-    if (validateInstallKey(installKeyName(static_cast<int>(v)), root, key) == kFound) {
-      version = static_cast<int>(v);
-      return kFound;
+                                           int& version)
+{
+    RegKey active, named, scanned;
+    int activeVersion = 0, namedVersion = 0, scannedVersion = 0;
+    long activeStatus = findByActivePath(root, active, activeVersion);
+    long namedStatus = findByVersionValue(root, named, namedVersion);
+    long scannedStatus = findByScan(root, minVersion, maxVersion, scanned, scannedVersion);
+    auto inRange = [&](int v) { return v >= minVersion && v <= maxVersion; };
+    if (activeStatus == kFound && inRange(activeVersion)) {
+        key = std::move(active);
+        version = activeVersion;
+    } else if (namedStatus == kFound && inRange(namedVersion)) {
+        key = std::move(named);
+        version = namedVersion;
+    } else if (scannedStatus == kFound) {
+        key = std::move(scanned);
+        version = scannedVersion;
+    } else {
+        return kNotFound;
     }
-  }
-  return kNotFound;
+    return kFound;
 }
 
-long RendererRegistry::validateInstallKey(const std::wstring& subkey, HKEY root, RegKey& key) {
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+long RendererRegistry::findByActivePath(HKEY root, RegKey& key, int& version)
+{
+    std::wstring path;
+    if (!readBaseValue(root, L"TessaroActivePath", path)) return kNotFound;
+    int found = versionFromPath(path);
+    if (validateInstallKey(installKeyName(found), root, key) != kFound) return kNotFound;
+    version = found;
+    return kFound;
+}
+
+long RendererRegistry::findByVersionValue(HKEY root, RegKey& key, int& version)
+{
+    std::wstring name;
+    if (!readBaseValue(root, L"TessaroVersion", name)) return kNotFound;
+    RegKey candidate;
+    if (validateInstallKey(baseKeyName() + name, root, candidate) != kFound) return kNotFound;
+    std::size_t blank = name.find(L' ');
+    long found = toLong(blank == std::wstring::npos ? name : name.substr(blank + 1), 10);
+    if (found <= 0 || found > INT_MAX) return kNotFound;
+    key = std::move(candidate);
+    version = static_cast<int>(found);
+    return kFound;
+}
+
+long RendererRegistry::findByScan(HKEY root, int minVersion, int maxVersion, RegKey& key, int& version)
+{
+    RegKey base;
+    if (!openBaseKey(root, base)) return kNotFound;
+    for (long v = maxVersion; v >= minVersion; --v) {
+        if (validateInstallKey(installKeyName(static_cast<int>(v)), root, key) == kFound) {
+            version = static_cast<int>(v);
+            return kFound;
+        }
+    }
     return kNotFound;
-  }
-  RegKey candidate(opened);
-  std::wstring text;
-  bool hasExecutable = readText(opened, L"BinName", kPathBuffer, text) && fileExists(text);
-  bool hasResources = readText(opened, L"ResourceFolder", kPathBuffer, text) && isDirectory(text);
-  if (!hasExecutable || !hasResources) return kNotFound;
-  key = std::move(candidate);
-  return kFound;
 }
 
-int RendererRegistry::versionFromPath(const std::wstring& path) {
-  std::size_t letter = path.find_last_of(L"Tessaro");
-  if (letter == std::wstring::npos) return -1;
-  std::size_t separator = path.rfind(L'/');
-  if (separator == std::wstring::npos) separator = path.rfind(L'\\');
-  if (separator == std::wstring::npos) return -1;
-  if (separator == letter + 1) return -1;
-  std::wstring text = separator > letter ? path.substr(letter + 1, separator - letter - 1)
-                                         : path.substr(letter + 1);
-  long value = toLong(text, 10);
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
+long RendererRegistry::validateInstallKey(const std::wstring& subkey, HKEY root, RegKey& key)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
+        return kNotFound;
+    }
+    RegKey candidate(opened);
+    std::wstring text;
+    bool hasExecutable = readText(opened, L"BinName", kPathBuffer, text) && fileExists(text);
+    bool hasResources = readText(opened, L"ResourceFolder", kPathBuffer, text) && isDirectory(text);
+    if (!hasExecutable || !hasResources) return kNotFound;
+    key = std::move(candidate);
+    return kFound;
 }
 
-std::wstring RendererRegistry::binFolder(int minVersion, int maxVersion, int* version) {
-  return installValue(minVersion, maxVersion, L"BinFolder", kFolderBuffer, version);
+int RendererRegistry::versionFromPath(const std::wstring& path)
+{
+    std::size_t letter = path.find_last_of(L"Tessaro");
+    if (letter == std::wstring::npos) return -1;
+    std::size_t separator = path.rfind(L'/');
+    if (separator == std::wstring::npos) separator = path.rfind(L'\\');
+    if (separator == std::wstring::npos) return -1;
+    if (separator == letter + 1) return -1;
+    std::wstring text =
+        separator > letter ? path.substr(letter + 1, separator - letter - 1) : path.substr(letter + 1);
+    long value = toLong(text, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::wstring RendererRegistry::binFolder(int minVersion, int maxVersion, int* version)
+{
+    return installValue(minVersion, maxVersion, L"BinFolder", kFolderBuffer, version);
 }
 
 // Read back at the length that validation accepted, so that a long path that
 // made the installation count is not lost here.
-std::wstring RendererRegistry::binName(int minVersion, int maxVersion) {
-  return installValue(minVersion, maxVersion, L"BinName", kPathBuffer, nullptr);
+std::wstring RendererRegistry::binName(int minVersion, int maxVersion)
+{
+    return installValue(minVersion, maxVersion, L"BinName", kPathBuffer, nullptr);
 }
 
-std::wstring RendererRegistry::resourceFolder(int minVersion, int maxVersion) {
-  return installValue(minVersion, maxVersion, L"ResourceFolder", kPathBuffer, nullptr);
+std::wstring RendererRegistry::resourceFolder(int minVersion, int maxVersion)
+{
+    return installValue(minVersion, maxVersion, L"ResourceFolder", kPathBuffer, nullptr);
 }
 
-int RendererRegistry::farlinkPorts(int minVersion, int maxVersion, int& port, int& maxPort) {
-  RegKey key;
-  int version = 0;
-  if (openInstallKey(minVersion, maxVersion, key, version) != kFound) return -3;
-  if (!readPort(key.get(), L"FarlinkPort", port)) return -2;
-  if (!readPort(key.get(), L"FarlinkMaxPort", maxPort)) return -1;
-  return 0;
+int RendererRegistry::farlinkPorts(int minVersion, int maxVersion, int& port, int& maxPort)
+{
+    RegKey key;
+    int version = 0;
+    if (openInstallKey(minVersion, maxVersion, key, version) != kFound) return -3;
+    if (!readPort(key.get(), L"FarlinkPort", port)) return -2;
+    if (!readPort(key.get(), L"FarlinkMaxPort", maxPort)) return -1;
+    return 0;
 }
 
-std::set<int> RendererRegistry::parseRunningInstances(std::string list, int minMajor) {
-  static const std::string instanceTag = "<tessaro_instance>";
-  static const std::string majorTag = "<version_major>";
-  static const std::string majorEnd = "</version_major>";
-  static const std::string portTag = "<farlink_port>";
-  static const std::string portEnd = "</farlink_port>";
-  const std::size_t npos = std::string::npos;
+std::set<int> RendererRegistry::parseRunningInstances(std::string list, int minMajor)
+{
+    static const std::string instanceTag = "<tessaro_instance>";
+    static const std::string majorTag = "<version_major>";
+    static const std::string majorEnd = "</version_major>";
+    static const std::string portTag = "<farlink_port>";
+    static const std::string portEnd = "</farlink_port>";
+    const std::size_t npos = std::string::npos;
 
-  std::set<int> ports;
-  std::size_t i = list.find(instanceTag);
-  while (i != npos) {
-    std::size_t major = list.find(majorTag, i);
-    if (major == npos) break;
-    std::size_t k = major + majorTag.size();
-    std::size_t end = list.find(majorEnd, k);
-    int version = parseInt(list.substr(k, end == npos ? npos : end - k));
-    if (version >= minMajor) {
-      std::size_t open = list.find(portTag, k);
-      if (open == npos) break;
-      std::size_t text = open + portTag.size();
-      std::size_t close = list.find(portEnd, text);
-      if (close == npos) break;
-      if (close > text) ports.insert(parseInt(list.substr(text, close - text)));
-      k = text;
+    std::set<int> ports;
+    std::size_t i = list.find(instanceTag);
+    while (i != npos) {
+        std::size_t major = list.find(majorTag, i);
+        if (major == npos) break;
+        std::size_t k = major + majorTag.size();
+        std::size_t end = list.find(majorEnd, k);
+        int version = parseInt(list.substr(k, end == npos ? npos : end - k));
+        if (version >= minMajor) {
+            std::size_t open = list.find(portTag, k);
+            if (open == npos) break;
+            std::size_t text = open + portTag.size();
+            std::size_t close = list.find(portEnd, text);
+            if (close == npos) break;
+            if (close > text) ports.insert(parseInt(list.substr(text, close - text)));
+            k = text;
+        }
+        i = list.find(instanceTag, k + 1);
     }
-    i = list.find(instanceTag, k + 1);
-  }
-  return ports;
+    return ports;
 }
 
-bool RendererRegistry::launch(int minVersion, int maxVersion) {
-  std::wstring executable = binName(minVersion, maxVersion);
-  if (executable.empty()) return false;
-  // The command line names the program, quoted, so that a path with blanks
-  // does not reach the renderer as arguments.
-  std::wstring commandText = L"\"" + executable + L"\"";
-  std::vector<wchar_t> commandLine(commandText.begin(), commandText.end());
-  commandLine.push_back(L'\0');
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process)) {
-    return false;
-  }
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return true;
+bool RendererRegistry::launch(int minVersion, int maxVersion)
+{
+    std::wstring executable = binName(minVersion, maxVersion);
+    if (executable.empty()) return false;
+    // The command line names the program, quoted, so that a path with blanks
+    // does not reach the renderer as arguments.
+    std::wstring commandText = L"\"" + executable + L"\"";
+    std::vector<wchar_t> commandLine(commandText.begin(), commandText.end());
+    commandLine.push_back(L'\0');
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(executable.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
 }
 
-bool RendererRegistry::isDirectory(const std::wstring& path) {
-  struct _stat64 status;
-  return _wstat64(path.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+bool RendererRegistry::isDirectory(const std::wstring& path)
+{
+    struct _stat64 status;
+    return _wstat64(path.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
 }
 
-bool RendererRegistry::fileExists(const std::wstring& path) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
-  return true;
+bool RendererRegistry::fileExists(const std::wstring& path)
+{
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
 }
 
-std::int64_t RendererRegistry::fileSize(const std::wstring& path) {
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (!file) return 0;
-  std::int64_t size = 0;
-  if (_fseeki64(file, 0, SEEK_END) == 0) size = _ftelli64(file);
-  fclose(file);
-  return size < 0 ? 0 : size;
+std::int64_t RendererRegistry::fileSize(const std::wstring& path)
+{
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file) return 0;
+    std::int64_t size = 0;
+    if (_fseeki64(file, 0, SEEK_END) == 0) size = _ftelli64(file);
+    fclose(file);
+    return size < 0 ? 0 : size;
 }
 
-std::wstring RendererRegistry::joinPath(const std::wstring& a, const std::wstring& b) {
-  return a + L"\\" + b;
+std::wstring RendererRegistry::joinPath(const std::wstring& a, const std::wstring& b)
+{
+    return a + L"\\" + b;
 }
 
-long RendererRegistry::toLong(const std::wstring& text, int base) {
-  return std::wcstol(text.c_str(), nullptr, base);
+long RendererRegistry::toLong(const std::wstring& text, int base)
+{
+    return std::wcstol(text.c_str(), nullptr, base);
 }
 
 std::wstring RendererRegistry::intToWString(int value) { return std::to_wstring(value); }

@@ -13,72 +13,71 @@ typedef struct HKEY__* HKEY;
 
 // An open registry key, closed exactly once by its owner.
 class RegKey {
- public:
-  RegKey() = default;
-  explicit RegKey(HKEY key) : key_(key) {}
-  ~RegKey();
-  RegKey(RegKey&& other) noexcept : key_(other.release()) {}
-  RegKey& operator=(RegKey&& other) noexcept;
-  RegKey(const RegKey&) = delete;
-  RegKey& operator=(const RegKey&) = delete;
+public:
+    RegKey() = default;
+    explicit RegKey(HKEY key) : key_(key) {}
+    ~RegKey();
+    RegKey(RegKey&& other) noexcept : key_(other.release()) {}
+    RegKey& operator=(RegKey&& other) noexcept;
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
 
-  HKEY get() const { return key_; }
-  explicit operator bool() const { return key_ != nullptr; }
-  HKEY release();
-  void close();
+    HKEY get() const { return key_; }
+    explicit operator bool() const { return key_ != nullptr; }
+    HKEY release();
+    void close();
 
- private:
-  HKEY key_ = nullptr;
+private:
+    HKEY key_ = nullptr;
 };
 
 class RendererRegistry {
- public:
-  // Status of a search: an installation was found / none was.
-  static const long kFound = 0;
-  static const long kNotFound = 1168;  // ERROR_NOT_FOUND
+public:
+    // Status of a search: an installation was found / none was.
+    static const long kFound = 0;
+    static const long kNotFound = 1168;  // ERROR_NOT_FOUND
 
-  // "SOFTWARE\Kovane\", the key under which every installation lies.
-  static const std::wstring& baseKeyName();
+    // "SOFTWARE\Kovane\", the key under which every installation lies.
+    static const std::wstring& baseKeyName();
 
-  // The best installation of a version in [minVersion, maxVersion] under the
-  // current user and the local machine; the higher version wins, the current
-  // user's on a tie. On kFound, key and version are set; else left unchanged.
-  static long openInstallKey(int minVersion, int maxVersion, RegKey& key, int& version);
+    // The best installation of a version in [minVersion, maxVersion] under the
+    // current user and the local machine; the higher version wins, the current
+    // user's on a tie. On kFound, key and version are set; else left unchanged.
+    static long openInstallKey(int minVersion, int maxVersion, RegKey& key, int& version);
 
-  // The steps of the search under one root.
-  static long openInstallKeyUnder(HKEY root, int minVersion, int maxVersion, RegKey& key,
-                                  int& version);
-  static long findByActivePath(HKEY root, RegKey& key, int& version);
-  static long findByVersionValue(HKEY root, RegKey& key, int& version);
-  static long findByScan(HKEY root, int minVersion, int maxVersion, RegKey& key, int& version);
-  static long validateInstallKey(const std::wstring& subkey, HKEY root, RegKey& key);
-  static int versionFromPath(const std::wstring& path);
+    // The steps of the search under one root.
+    static long openInstallKeyUnder(HKEY root, int minVersion, int maxVersion, RegKey& key, int& version);
+    static long findByActivePath(HKEY root, RegKey& key, int& version);
+    static long findByVersionValue(HKEY root, RegKey& key, int& version);
+    static long findByScan(HKEY root, int minVersion, int maxVersion, RegKey& key, int& version);
+    static long validateInstallKey(const std::wstring& subkey, HKEY root, RegKey& key);
+    static int versionFromPath(const std::wstring& path);
 
-  // Values of the best installation; empty when there is none or the value
-  // cannot be read. binFolder sets *version only when an installation was
-  // found.
-  static std::wstring binFolder(int minVersion, int maxVersion, int* version = nullptr);
-  static std::wstring binName(int minVersion, int maxVersion);
-  static std::wstring resourceFolder(int minVersion, int maxVersion);
+    // Values of the best installation; empty when there is none or the value
+    // cannot be read. binFolder sets *version only when an installation was
+    // found.
+    static std::wstring binFolder(int minVersion, int maxVersion, int* version = nullptr);
+    static std::wstring binName(int minVersion, int maxVersion);
+    static std::wstring resourceFolder(int minVersion, int maxVersion);
 
-  // "FarlinkPort" and "FarlinkMaxPort": status 0 both read, -1 only the port,
-  // -2 no port, -3 no installation.
-  static int farlinkPorts(int minVersion, int maxVersion, int& port, int& maxPort);
+    // "FarlinkPort" and "FarlinkMaxPort": status 0 both read, -1 only the port,
+    // -2 no port, -3 no installation.
+    static int farlinkPorts(int minVersion, int maxVersion, int& port, int& maxPort);
 
-  // The ports of the listed renderers whose major version is at least
-  // minMajor.
-  static std::set<int> parseRunningInstances(std::string list, int minMajor);
+    // The ports of the listed renderers whose major version is at least
+    // minMajor.
+    static std::set<int> parseRunningInstances(std::string list, int minMajor);
 
-  // Starts the renderer's executable of the best installation; true when the
-  // process was created.
-  static bool launch(int minVersion, int maxVersion);
+    // Starts the renderer's executable of the best installation; true when the
+    // process was created.
+    static bool launch(int minVersion, int maxVersion);
 
-  // Utilities shared with the log and the live library loader.
-  static bool isDirectory(const std::wstring& path);
-  static bool fileExists(const std::wstring& path);
-  static std::int64_t fileSize(const std::wstring& path);
-  static std::wstring joinPath(const std::wstring& a, const std::wstring& b);
-  static long toLong(const std::wstring& text, int base);
-  static std::wstring intToWString(int value);
-  static void sleepMs(unsigned milliseconds);
+    // Utilities shared with the log and the live library loader.
+    static bool isDirectory(const std::wstring& path);
+    static bool fileExists(const std::wstring& path);
+    static std::int64_t fileSize(const std::wstring& path);
+    static std::wstring joinPath(const std::wstring& a, const std::wstring& b);
+    static long toLong(const std::wstring& text, int base);
+    static std::wstring intToWString(int value);
+    static void sleepMs(unsigned milliseconds);
 };

@@ -14,46 +14,46 @@
 namespace kov {
 
 class SmartMaterial : public Material {
- public:
-  explicit SmartMaterial(std::string name);
-  ~SmartMaterial() override;
+public:
+    explicit SmartMaterial(std::string name);
+    ~SmartMaterial() override;
 
-  void writeShader(kovSceneapi_oo& writer) override;
+    void writeShader(kovSceneapi_oo& writer) override;
 
-  // Each component is clamped to [0, 1].
-  void setDiffuseColor(float r, float g, float b);
-  // Clamped like the diffuse colour; any specular colour, black included,
-  // makes the material "kov_plastic_simple" for good.
-  void setSpecularColor(float r, float g, float b);
-  // Texture paths are image files as the host resolved them, passed on
-  // unchanged; an empty path means no texture in that slot.
-  void setDiffuseTexture(std::string path);
-  void setSpecularTexture(std::string path);
-  void setBumpTexture(std::string path);
-  void setOpacityTexture(std::string path);
-  // Not clamped.
-  void setBumpStrength(float strength);
+    // Each component is clamped to [0, 1].
+    void setDiffuseColor(float r, float g, float b);
+    // Clamped like the diffuse colour; any specular colour, black included,
+    // makes the material "kov_plastic_simple" for good.
+    void setSpecularColor(float r, float g, float b);
+    // Texture paths are image files as the host resolved them, passed on
+    // unchanged; an empty path means no texture in that slot.
+    void setDiffuseTexture(std::string path);
+    void setSpecularTexture(std::string path);
+    void setBumpTexture(std::string path);
+    void setOpacityTexture(std::string path);
+    // Not clamped.
+    void setBumpStrength(float strength);
 
-  // "kov_plastic_simple" while a specular colour or texture is set, else
-  // "kov_diffuse".
-  void updateShaderType();
+    // "kov_plastic_simple" while a specular colour or texture is set, else
+    // "kov_diffuse".
+    void updateShaderType();
 
- private:
-  // Index into uvScale.
-  enum TextureSlot { kDiffuseSlot = 0, kSpecularSlot = 1, kBumpSlot = 2, kOpacitySlot = 3 };
+private:
+    // Index into uvScale.
+    enum TextureSlot { kDiffuseSlot = 0, kSpecularSlot = 1, kBumpSlot = 2, kOpacitySlot = 3 };
 
-  Color3 diffuseColor;
-  Color3 specularColor;
-  bool hasSpecularColor;
-  bool blendColor;
-  std::string diffuseTexture;
-  std::string specularTexture;
-  std::string bumpTexture;
-  std::string opacityTexture;
-  std::array<std::array<float, 2>, 4> uvScale;  // (u, v) per TextureSlot
-  float bumpStrength;
-  float roughness;
-  std::int32_t opacityMode;
+    Color3 diffuseColor;
+    Color3 specularColor;
+    bool hasSpecularColor;
+    bool blendColor;
+    std::string diffuseTexture;
+    std::string specularTexture;
+    std::string bumpTexture;
+    std::string opacityTexture;
+    std::array<std::array<float, 2>, 4> uvScale;  // (u, v) per TextureSlot
+    float bumpStrength;
+    float roughness;
+    std::int32_t opacityMode;
 };
 
 }  // namespace kov

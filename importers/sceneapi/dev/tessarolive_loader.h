@@ -10,21 +10,21 @@
 class kovScene_api;
 
 class InstanceQuery {
- public:
-  /* 0 */ virtual const char* instanceList() = 0;  // zero-terminated, or null
-  /* 1 */ virtual void reserved1() = 0;            // never called
-  /* 2 */ virtual bool afterConnectCheck() = 0;
-  /* 3 */ virtual bool afterConnect() = 0;         // result not used
+public:
+    /* 0 */ virtual const char* instanceList() = 0;  // zero-terminated, or null
+    /* 1 */ virtual void reserved1() = 0;            // never called
+    /* 2 */ virtual bool afterConnectCheck() = 0;
+    /* 3 */ virtual bool afterConnect() = 0;  // result not used
 
- protected:
-  ~InstanceQuery() = default;  // owned by the library, never deleted here
+protected:
+    ~InstanceQuery() = default;  // owned by the library, never deleted here
 };
 
 class LiveRoot {
- public:
-  /* 0 */ virtual ~LiveRoot() = default;
-  /* 1 */ virtual kovScene_api* linkedApi() = 0;
-  /* 2 */ virtual InstanceQuery* queryApi() = 0;
+public:
+    /* 0 */ virtual ~LiveRoot() = default;
+    /* 1 */ virtual kovScene_api* linkedApi() = 0;
+    /* 2 */ virtual InstanceQuery* queryApi() = 0;
 };
 
 // The entry function that the library exports as "tessaro_live_initialize".
@@ -32,8 +32,8 @@ typedef LiveRoot* (*TessaroLiveInitialize)();
 
 // The process-wide record of the loaded library.
 struct tessaro_live_loader {
-  LiveRoot* root = nullptr;
-  void* module = nullptr;  // HMODULE
+    LiveRoot* root = nullptr;
+    void* module = nullptr;  // HMODULE
 };
 
 // The live scene interface and the query interface of the library; the

@@ -76,8 +76,7 @@ class ISceneEventManager {
 public:
     // Never 0 for a registered callback.
     virtual CallbackKey RegisterCallback(INodeEventCallback* callback, BOOL polling = FALSE,
-                                         DWORD delayMilliseconds = 0,
-                                         BOOL callbackOnReSet = FALSE) = 0;
+                                         DWORD delayMilliseconds = 0, BOOL callbackOnReSet = FALSE) = 0;
     virtual void UnRegisterCallback(CallbackKey key) = 0;
 
 protected:

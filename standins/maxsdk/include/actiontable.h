@@ -58,11 +58,11 @@ private:
 class CoreExport ActionTable {
 public:
 #if MAX_RELEASE >= 24000
-    ActionTable(ActionTableId id, ActionContextId contextId, const MSTR& name, HACCEL hDefaults,
-                int numIds, ActionDescription* pOps, HINSTANCE hInst);
+    ActionTable(ActionTableId id, ActionContextId contextId, const MSTR& name, HACCEL hDefaults, int numIds,
+                ActionDescription* pOps, HINSTANCE hInst);
 #else
-    ActionTable(ActionTableId id, ActionContextId contextId, MSTR& name, HACCEL hDefaults,
-                int numIds, ActionDescription* pOps, HINSTANCE hInst);
+    ActionTable(ActionTableId id, ActionContextId contextId, MSTR& name, HACCEL hDefaults, int numIds,
+                ActionDescription* pOps, HINSTANCE hInst);
 #endif
     virtual ~ActionTable();
     ActionTable(const ActionTable&) = delete;

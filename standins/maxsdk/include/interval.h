@@ -11,12 +11,28 @@ public:
 
     TimeValue Start() const { return start; }
     TimeValue End() const { return end; }
-    void Set(TimeValue s, TimeValue e) { start = s; end = e; }
+    void Set(TimeValue s, TimeValue e)
+    {
+        start = s;
+        end = e;
+    }
     void SetStart(TimeValue s) { start = s; }
     void SetEnd(TimeValue e) { end = e; }
-    void SetInfinite() { start = TIME_NegInfinity; end = TIME_PosInfinity; }
-    void SetEmpty() { start = TIME_NegInfinity; end = TIME_NegInfinity; }
-    void SetInstant(TimeValue t) { start = t; end = t; }
+    void SetInfinite()
+    {
+        start = TIME_NegInfinity;
+        end = TIME_PosInfinity;
+    }
+    void SetEmpty()
+    {
+        start = TIME_NegInfinity;
+        end = TIME_NegInfinity;
+    }
+    void SetInstant(TimeValue t)
+    {
+        start = t;
+        end = t;
+    }
 
     bool Empty() const { return start == TIME_NegInfinity && end == TIME_NegInfinity; }
     bool InInterval(TimeValue t) const { return !Empty() && t >= start && t <= end; }

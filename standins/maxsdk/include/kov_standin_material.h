@@ -48,8 +48,8 @@ KOV_MAXSDK_API void KovStandin_SetColors(Mtl* mtl, TimeValue from, const Color& 
 // Sub-map slot `slot` (the slots up to it are made, empty and named ""):
 // its name, map (may be null) and on state (what both SubTexmapOn and, of a
 // standard material, MapEnabled answer).
-KOV_MAXSDK_API void KovStandin_SetSubTexmap(MtlBase* owner, int slot, const wchar_t* slotName,
-                                            Texmap* map, bool on);
+KOV_MAXSDK_API void KovStandin_SetSubTexmap(MtlBase* owner, int slot, const wchar_t* slotName, Texmap* map,
+                                            bool on);
 
 // A parameter block of a material or map; parameters are added in index
 // order.
@@ -74,7 +74,7 @@ KOV_MAXSDK_API Texmap* KovStandin_AddBitmapTex(const wchar_t* name, const wchar_
 KOV_MAXSDK_API void KovStandin_SetBitmapState(Texmap* map, int state);
 // A procedural map of any class that renders every pixel in one colour.
 KOV_MAXSDK_API Texmap* KovStandin_AddProceduralMap(const wchar_t* name, Class_ID classId, int channel,
-                                                  BMM_Color_64 color);
+                                                   BMM_Color_64 color);
 KOV_MAXSDK_API void KovStandin_SetUVTransform(Texmap* map, const Matrix3& uvTransform);
 
 // While on, BitmapManager::Create makes nothing and answers null (it is

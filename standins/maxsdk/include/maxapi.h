@@ -57,8 +57,7 @@ public:
     virtual void SetAnimRange(Interval range) = 0;
 
     // The progress bar. ProgressStart calls fn(arg) once.
-    virtual BOOL ProgressStart(const MCHAR* title, BOOL dispBar, LPTHREAD_START_ROUTINE fn,
-                               LPVOID arg) = 0;
+    virtual BOOL ProgressStart(const MCHAR* title, BOOL dispBar, LPTHREAD_START_ROUTINE fn, LPVOID arg) = 0;
     virtual void ProgressUpdate(int pct, BOOL showPct = TRUE, const MCHAR* title = NULL) = 0;
     virtual void ProgressEnd() = 0;
     // The user's cancel request while the progress bar is up; nonzero = cancel.
@@ -89,8 +88,8 @@ public:
     // The host's save-as dialog over a parent window: starts in the folder
     // with the file name; true when the user chose a file, whose path is
     // then left in fileName.
-    virtual bool DoMaxSaveAsDialog(HWND parentWnd, const MSTR& title, MSTR& fileName,
-                                   MSTR& initialDir, FilterList& extensionList) = 0;
+    virtual bool DoMaxSaveAsDialog(HWND parentWnd, const MSTR& title, MSTR& fileName, MSTR& initialDir,
+                                   FilterList& extensionList) = 0;
 
 protected:
     ~Interface8() {}

@@ -77,8 +77,8 @@ protected:
 struct CameraState {
     DWORD cbStruct;  // the size of the record, as the caller declares it
     BOOL isOrtho;
-    float fov;       // horizontal field of view in radians
-    float tdist;     // target distance
+    float fov;    // horizontal field of view in radians
+    float tdist;  // target distance
     BOOL horzLine;
     int manualClip;  // nonzero when hither and yon apply
     float hither;    // near clip distance

@@ -133,11 +133,11 @@ BOOL ActionItem::ExecuteAction()
 // ---- ActionTable
 
 #if MAX_RELEASE >= 24000
-ActionTable::ActionTable(ActionTableId i, ActionContextId c, const MSTR& n, HACCEL hDefaults,
-                         int numIds, ActionDescription* ops, HINSTANCE module)
+ActionTable::ActionTable(ActionTableId i, ActionContextId c, const MSTR& n, HACCEL hDefaults, int numIds,
+                         ActionDescription* ops, HINSTANCE module)
 #else
-ActionTable::ActionTable(ActionTableId i, ActionContextId c, MSTR& n, HACCEL hDefaults,
-                         int numIds, ActionDescription* ops, HINSTANCE module)
+ActionTable::ActionTable(ActionTableId i, ActionContextId c, MSTR& n, HACCEL hDefaults, int numIds,
+                         ActionDescription* ops, HINSTANCE module)
 #endif
     : id(i), contextId(c), name(n), hInst(module)
 {

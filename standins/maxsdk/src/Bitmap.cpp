@@ -153,7 +153,9 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
 }
 
 StandinBitmap::StandinBitmap(const std::wstring& src, int w, int h)
-    : source(src), width(w > 0 ? w : 0), height(h > 0 ? h : 0),
+    : source(src),
+      width(w > 0 ? w : 0),
+      height(h > 0 ? h : 0),
       pixels(size_t(width) * size_t(height), BMM_Color_64{0, 0, 0, 0})
 {
 }
@@ -187,7 +189,8 @@ BMMRES StandinBitmap::OpenOutput(BitmapInfo* bi)
 
 BMMRES StandinBitmap::Write(BitmapInfo* bi, DWORD frame)
 {
-    Record(L"Bitmap::Write(" + Text(bi ? bi->Name() : nullptr) + L", " + Num(static_cast<long>(frame)) + L")");
+    Record(L"Bitmap::Write(" + Text(bi ? bi->Name() : nullptr) + L", " + Num(static_cast<long>(frame)) +
+           L")");
     if (!bi) return BMMRES_ERRORTAKESPLACE;
     const std::wstring name = bi->Name();
     bool open = false;

@@ -14,15 +14,15 @@ namespace Util {
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
                                DWORD bufferSize, LPCWSTR fileName)
 {
-    Record(L"GetPrivateProfileStringW(" + Text(section) + L", " + Text(key) + L", " +
-           Text(defaultValue) + L", " + Num(bufferSize) + L", " + Text(fileName) + L")");
+    Record(L"GetPrivateProfileStringW(" + Text(section) + L", " + Text(key) + L", " + Text(defaultValue) +
+           L", " + Num(bufferSize) + L", " + Text(fileName) + L")");
     return ::GetPrivateProfileStringW(section, key, defaultValue, buffer, bufferSize, fileName);
 }
 
 BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName)
 {
-    Record(L"WritePrivateProfileStringW(" + Text(section) + L", " + Text(key) + L", " + Text(value) +
-           L", " + Text(fileName) + L")");
+    Record(L"WritePrivateProfileStringW(" + Text(section) + L", " + Text(key) + L", " + Text(value) + L", " +
+           Text(fileName) + L")");
     return ::WritePrivateProfileStringW(section, key, value, fileName);
 }
 

@@ -55,8 +55,8 @@ HWND CreateMainWindow()
     RegisterClassW(&wc);
     // Hidden, at the top left of a 640 x 480 screen, so that dialogs
     // centred over it are fully on screen in a small virtual display.
-    return CreateWindowExW(0, kMainWindowClass, L"Stand-in host", WS_OVERLAPPEDWINDOW, 0, 0, 640,
-                           480, nullptr, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExW(0, kMainWindowClass, L"Stand-in host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480,
+                           nullptr, nullptr, wc.hInstance, nullptr);
 }
 
 class StandinInterface final : public Interface8 {
@@ -85,19 +85,16 @@ public:
     Interval GetAnimRange() override { return State().animRange; }
     void SetAnimRange(Interval range) override { State().animRange = range; }
 
-    BOOL ProgressStart(const MCHAR* title, BOOL dispBar, LPTHREAD_START_ROUTINE fn,
-                       LPVOID arg) override
+    BOOL ProgressStart(const MCHAR* title, BOOL dispBar, LPTHREAD_START_ROUTINE fn, LPVOID arg) override
     {
         const std::wstring result = fn ? Num(static_cast<long long>(fn(arg))) : std::wstring(L"null");
-        Record(L"ProgressStart(" + Text(title) + L", " + Num(dispBar ? 1 : 0) + L", " + result +
-               L")");
+        Record(L"ProgressStart(" + Text(title) + L", " + Num(dispBar ? 1 : 0) + L", " + result + L")");
         return TRUE;
     }
 
     void ProgressUpdate(int pct, BOOL showPct, const MCHAR* title) override
     {
-        Record(L"ProgressUpdate(" + Num(pct) + L", " + Num(showPct ? 1 : 0) + L", " + Text(title) +
-               L")");
+        Record(L"ProgressUpdate(" + Num(pct) + L", " + Num(showPct ? 1 : 0) + L", " + Text(title) + L")");
     }
 
     void ProgressEnd() override { Record(L"ProgressEnd()"); }
@@ -189,14 +186,14 @@ int GetMasterUnitInfo(int* type, float* scale)
 BOOL CenterWindow(HWND hWndChild, HWND hWndParent)
 {
     kovstandin::Record(L"CenterWindow(" + std::wstring(hWndChild ? L"window" : L"null") + L", " +
-                       std::wstring(hWndParent && hWndParent == kovstandin::Host().ExistingMainWindow() ? L"main window"
-                                    : hWndParent                                  ? L"window"
-                                                                                  : L"null") +
+                       std::wstring(hWndParent && hWndParent == kovstandin::Host().ExistingMainWindow()
+                                        ? L"main window"
+                                    : hWndParent ? L"window"
+                                                 : L"null") +
                        L")");
     RECT child, over;
     if (!GetWindowRect(hWndChild, &child)) return FALSE;
-    if (!hWndParent || !GetWindowRect(hWndParent, &over))
-        SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
+    if (!hWndParent || !GetWindowRect(hWndParent, &over)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &over, 0);
     const int w = child.right - child.left, h = child.bottom - child.top;
     int x = over.left + ((over.right - over.left) - w) / 2;
     int y = over.top + ((over.bottom - over.top) - h) / 2;

@@ -244,14 +244,20 @@ LightscapeLight* KovStandin_AddLight(Class_ID classId, int type)
     return lights.back().get();
 }
 
-void KovStandin_SetLightConvertible(LightscapeLight* light, Class_ID classId) { Of(light)->convertible = classId; }
+void KovStandin_SetLightConvertible(LightscapeLight* light, Class_ID classId)
+{
+    Of(light)->convertible = classId;
+}
 
 void KovStandin_SetLightIntensity(LightscapeLight* light, TimeValue t, float intensity)
 {
     Of(light)->intensity[t] = intensity;
 }
 
-void KovStandin_SetLightKelvin(LightscapeLight* light, TimeValue t, float kelvin) { Of(light)->kelvin[t] = kelvin; }
+void KovStandin_SetLightKelvin(LightscapeLight* light, TimeValue t, float kelvin)
+{
+    Of(light)->kelvin[t] = kelvin;
+}
 
 void KovStandin_SetLightColor(LightscapeLight* light, Point3 color) { Of(light)->color = color; }
 
@@ -286,14 +292,20 @@ IParamBlock2* KovStandin_NewLightParamBlock(BlockID id)
     return blocks.back().get();
 }
 
-void KovStandin_SetLightParamFloat(IParamBlock2* block, ParamID id, float value) { Of(block)->floats[id] = value; }
+void KovStandin_SetLightParamFloat(IParamBlock2* block, ParamID id, float value)
+{
+    Of(block)->floats[id] = value;
+}
 
 void KovStandin_SetLightParamStr(IParamBlock2* block, ParamID id, const wchar_t* value)
 {
     Of(block)->strings[id] = value ? value : L"";
 }
 
-void KovStandin_SetLightParamTexmap(IParamBlock2* block, ParamID id, Texmap* map) { Of(block)->maps[id] = map; }
+void KovStandin_SetLightParamTexmap(IParamBlock2* block, ParamID id, Texmap* map)
+{
+    Of(block)->maps[id] = map;
+}
 
 Texmap* KovStandin_NewSkyMap(Class_ID classId, const wchar_t* mapName, const wchar_t* loadedFrom)
 {

@@ -47,7 +47,12 @@ public:
         Texmap* mapValue = nullptr;
     };
 
-    explicit StandinParamBlock(BlockID i) : id(i) { unknown.ID = -1; unknown.int_name = L""; unknown.type = TYPE_FLOAT; }
+    explicit StandinParamBlock(BlockID i) : id(i)
+    {
+        unknown.ID = -1;
+        unknown.int_name = L"";
+        unknown.type = TYPE_FLOAT;
+    }
     ~StandinParamBlock() override {}
 
     BlockID ID() override { return id; }
@@ -178,7 +183,10 @@ public:
     Class_ID ClassID() override { return classId; }
 
     int NumSubMtls() override { return int(subMtls.size()); }
-    Mtl* GetSubMtl(int i) override { return i >= 0 && size_t(i) < subMtls.size() ? subMtls[size_t(i)] : nullptr; }
+    Mtl* GetSubMtl(int i) override
+    {
+        return i >= 0 && size_t(i) < subMtls.size() ? subMtls[size_t(i)] : nullptr;
+    }
     Color GetDiffuse(int, BOOL) override { return shading.At(0).diffuse; }
     Color GetSpecular(int, BOOL) override { return shading.At(0).specular; }
     float GetShininess(int, BOOL) override { return shading.At(0).shininess; }
@@ -281,9 +289,12 @@ T* Keep(T* item)
 // they were given.
 SubMap& SubMapSlot(MtlBase* owner, int slot, std::vector<SubMap>*& maps)
 {
-    if (auto* m = dynamic_cast<StandinMtl*>(owner)) maps = &m->subMaps;
-    else if (auto* b = dynamic_cast<StandinBitmapTex*>(owner)) maps = &b->subMaps;
-    else maps = &static_cast<StandinProceduralMap*>(owner)->subMaps;
+    if (auto* m = dynamic_cast<StandinMtl*>(owner))
+        maps = &m->subMaps;
+    else if (auto* b = dynamic_cast<StandinBitmapTex*>(owner))
+        maps = &b->subMaps;
+    else
+        maps = &static_cast<StandinProceduralMap*>(owner)->subMaps;
     if (maps->size() <= size_t(slot)) maps->resize(size_t(slot) + 1);
     return (*maps)[size_t(slot)];
 }
@@ -298,8 +309,10 @@ std::vector<std::unique_ptr<StandinParamBlock>>& Blocks(MtlBase* owner)
 template <class F>
 void WithTexmap(Texmap* map, F f)
 {
-    if (auto* b = dynamic_cast<StandinBitmapTex*>(map)) f(*b);
-    else if (auto* p = dynamic_cast<StandinProceduralMap*>(map)) f(*p);
+    if (auto* b = dynamic_cast<StandinBitmapTex*>(map))
+        f(*b);
+    else if (auto* p = dynamic_cast<StandinProceduralMap*>(map))
+        f(*p);
 }
 
 StandinParamBlock::Param* FindParam(IParamBlock2* block, ParamID id)
@@ -320,7 +333,10 @@ void KovStandin_ClearMaterials()
     KovStandin_SetBitmapCreateFails(false);
 }
 
-Mtl* KovStandin_AddMaterial(const wchar_t* name, Class_ID classId) { return Keep(new StandinMtl(name, classId)); }
+Mtl* KovStandin_AddMaterial(const wchar_t* name, Class_ID classId)
+{
+    return Keep(new StandinMtl(name, classId));
+}
 
 void KovStandin_SetSubMaterialCount(Mtl* mtl, int count)
 {
@@ -333,7 +349,8 @@ void KovStandin_SetSubMaterial(Mtl* mtl, int slot, Mtl* sub)
     if (slot >= 0 && size_t(slot) < subs.size()) subs[size_t(slot)] = sub;
 }
 
-void KovStandin_SetColors(Mtl* mtl, TimeValue from, const Color& diffuse, const Color& specular, float shininess)
+void KovStandin_SetColors(Mtl* mtl, TimeValue from, const Color& diffuse, const Color& specular,
+                          float shininess)
 {
     Shading s;
     s.diffuse = diffuse;
@@ -359,8 +376,8 @@ IParamBlock2* KovStandin_AddParamBlock(MtlBase* owner, BlockID id)
     return blocks.back().get();
 }
 
-void KovStandin_AddParam(IParamBlock2* block, ParamID id, const wchar_t* internalName, const wchar_t* displayName,
-                         ParamType2 type)
+void KovStandin_AddParam(IParamBlock2* block, ParamID id, const wchar_t* internalName,
+                         const wchar_t* displayName, ParamType2 type)
 {
     auto* b = static_cast<StandinParamBlock*>(block);
     std::unique_ptr<StandinParamBlock::Param> p(new StandinParamBlock::Param);

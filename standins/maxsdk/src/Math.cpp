@@ -118,10 +118,7 @@ void Matrix3::Orthogonalize()
     SetRow(2, uz * z.Length());
 }
 
-Point3 operator*(const Point3& p, const Matrix3& a)
-{
-    return VectorTransform(a, p) + Row(a, 3);
-}
+Point3 operator*(const Point3& p, const Matrix3& a) { return VectorTransform(a, p) + Row(a, 3); }
 
 Point3 VectorTransform(const Matrix3& a, const Point3& p)
 {

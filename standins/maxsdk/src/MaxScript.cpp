@@ -23,8 +23,8 @@ BOOL ExecuteMAXScriptScript(const MCHAR* s, MAXScript::ScriptSource scriptSource
 #else
 BOOL ExecuteMAXScriptScript(const MCHAR* s, BOOL quietErrors, FPValue* fpv, BOOL logQuietErrors)
 {
-    Record(L"ExecuteMAXScriptScript(" + Text(s) + L", " + Num(quietErrors) + L", " + Value(fpv) +
-           L", " + Num(logQuietErrors) + L")");
+    Record(L"ExecuteMAXScriptScript(" + Text(s) + L", " + Num(quietErrors) + L", " + Value(fpv) + L", " +
+           Num(logQuietErrors) + L")");
     return TRUE;
 }
 #endif

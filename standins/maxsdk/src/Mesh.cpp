@@ -77,8 +77,7 @@ template <class T>
 T* Resized(T* old, int oldCount, int count, bool keep)
 {
     T* fresh = count > 0 ? new T[size_t(count)]() : nullptr;
-    if (keep && old)
-        std::copy(old, old + std::min(oldCount, count), fresh);
+    if (keep && old) std::copy(old, old + std::min(oldCount, count), fresh);
     delete[] old;
     return fresh;
 }
@@ -88,7 +87,11 @@ bool ValidMap(int mp) { return mp >= 0 && mp < MAX_MESHMAPS; }
 }  // namespace
 
 Mesh::Mesh()
-    : numVerts(0), numFaces(0), verts(nullptr), faces(nullptr), maps(new MapChannel[MAX_MESHMAPS]),
+    : numVerts(0),
+      numFaces(0),
+      verts(nullptr),
+      faces(nullptr),
+      maps(new MapChannel[MAX_MESHMAPS]),
       normalSpec(nullptr)
 {
 }

@@ -55,27 +55,32 @@ public:
         Record(L"ConvertToType(" + Text(label.c_str()) + L", " + Num(t) + L")");
         if (obtype != triObjectClassID) return nullptr;
         switch (conversion) {
-        case KOVSTANDIN_CONVERT_SELF: mesh = MeshAt(t); return this;
-        case KOVSTANDIN_CONVERT_TEMPORARY: {
-            auto* copy = new StandinMeshObject(label + L" copy", GEOMOBJECT_CLASS_ID, triObjectClassID, true);
-            copy->mesh = MeshAt(t);
-            return copy;
-        }
-        default: return nullptr;
+            case KOVSTANDIN_CONVERT_SELF:
+                mesh = MeshAt(t);
+                return this;
+            case KOVSTANDIN_CONVERT_TEMPORARY: {
+                auto* copy =
+                    new StandinMeshObject(label + L" copy", GEOMOBJECT_CLASS_ID, triObjectClassID, true);
+                copy->mesh = MeshAt(t);
+                return copy;
+            }
+            default:
+                return nullptr;
         }
     }
 
     void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override
     {
-        const wchar_t* viewport = vpt == nullptr ? L"null"
+        const wchar_t* viewport = vpt == nullptr                                    ? L"null"
                                   : vpt == &GetCOREInterface()->GetViewExp(nullptr) ? L"active viewport"
-                                                                                     : L"other";
+                                                                                    : L"other";
         Record(L"GetWorldBoundBox(" + Text(label.c_str()) + L", " + Num(t) + L", " +
                Text(inode ? inode->GetName() : nullptr) + L", " + viewport + L")");
         box.Init();
         const Mesh m = MeshAt(t);
-        const Matrix3 tm = inode ? inode->GetObjTMAfterWSM(t) : Matrix3(Point3(1, 0, 0), Point3(0, 1, 0),
-                                                                        Point3(0, 0, 1), Point3(0, 0, 0));
+        const Matrix3 tm = inode
+                               ? inode->GetObjTMAfterWSM(t)
+                               : Matrix3(Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1), Point3(0, 0, 0));
         for (int i = 0; i < m.numVerts; ++i) box += m.verts[i] * tm;
     }
 
@@ -124,7 +129,10 @@ void KovStandin_SetMesh(Object* obj, TimeValue t, const Mesh& mesh)
 
 void KovStandin_SetConversion(Object* obj, int mode) { AsMeshObject(obj)->conversion = mode; }
 
-void KovStandin_SetMeshDeformable(Object* obj, bool deformable) { AsMeshObject(obj)->deformable = deformable; }
+void KovStandin_SetMeshDeformable(Object* obj, bool deformable)
+{
+    AsMeshObject(obj)->deformable = deformable;
+}
 
 int KovStandin_TemporaryObjectsAlive() { return kovstandin::temporariesAlive; }
 

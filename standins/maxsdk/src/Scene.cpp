@@ -58,8 +58,8 @@ public:
     int IsNodeHidden(BOOL checkLayer) override;
     const ObjectState& EvalWorldState(TimeValue time, BOOL evalHidden) override
     {
-        Record(L"EvalWorldState(" + Text(name.c_str()) + L", " + Num(time) + L", " +
-               Num(evalHidden ? 1 : 0) + L")");
+        Record(L"EvalWorldState(" + Text(name.c_str()) + L", " + Num(time) + L", " + Num(evalHidden ? 1 : 0) +
+               L")");
         state = ObjectState(object);
         return state;
     }
@@ -228,7 +228,10 @@ int KovStandin_AddLayer(const wchar_t* name)
     return int(layers.size()) - 1;
 }
 
-void KovStandin_SetLayerHidden(int layer, bool hidden) { TheScene().layers.at(size_t(layer))->hidden = hidden; }
+void KovStandin_SetLayerHidden(int layer, bool hidden)
+{
+    TheScene().layers.at(size_t(layer))->hidden = hidden;
+}
 
 void KovStandin_SetNodeLayer(INode* node, int layer)
 {

@@ -55,8 +55,8 @@ public:
     }
     Object* ConvertToType(TimeValue t, Class_ID obtype) override
     {
-        std::wstring line = L"ConvertToType(" + Num(t) + L", " + Num(obtype.PartA()) + L", " +
-                            Num(obtype.PartB()) + L") = ";
+        std::wstring line =
+            L"ConvertToType(" + Num(t) + L", " + Num(obtype.PartA()) + L", " + Num(obtype.PartB()) + L") = ";
         Object* result = nullptr;
         if (obtype == splineShapeClassID && conversion == 1) {
             result = this;
@@ -243,7 +243,10 @@ Object* KovStandin_AddShape(Class_ID classId)
 }
 
 void KovStandin_SetShapeConversion(Object* shape, int mode) { AsShape(shape)->conversion = mode; }
-void KovStandin_SetShapeRenderable(Object* shape, bool renderable) { AsShape(shape)->renderable = renderable; }
+void KovStandin_SetShapeRenderable(Object* shape, bool renderable)
+{
+    AsShape(shape)->renderable = renderable;
+}
 void KovStandin_SetShapeThickness(Object* shape, float thickness) { AsShape(shape)->thickness = thickness; }
 void KovStandin_SetShapeCanMakeBezier(Object* shape, bool can) { AsShape(shape)->canMakeBezier = can; }
 

@@ -12,7 +12,7 @@ namespace kovstandin {
 IActionManager* ActionManager();
 IMenuManager* MenuManager();
 // The save-as dialog, answered as KovStandin_AnswerSaveDialog says.
-bool SaveAsDialog(HWND parent, HWND mainWindow, const MSTR& title, MSTR& fileName,
-                  MSTR& initialDir, FilterList& filters);
+bool SaveAsDialog(HWND parent, HWND mainWindow, const MSTR& title, MSTR& fileName, MSTR& initialDir,
+                  FilterList& filters);
 
 }  // namespace kovstandin

@@ -27,10 +27,7 @@ CStr::CStr(const char* text) : buf(CopyNarrow(text)) {}
 CStr::CStr(const CStr& other) : buf(CopyNarrow(other.buf)) {}
 CStr::~CStr() { delete[] buf; }
 
-CStr& CStr::operator=(const CStr& other)
-{
-    return *this = other.buf;
-}
+CStr& CStr::operator=(const CStr& other) { return *this = other.buf; }
 
 CStr& CStr::operator=(const char* text)
 {
@@ -52,10 +49,7 @@ WStr::WStr(const wchar_t* text) : buf(CopyWide(text)) {}
 WStr::WStr(const WStr& other) : buf(CopyWide(other.buf)) {}
 WStr::~WStr() { delete[] buf; }
 
-WStr& WStr::operator=(const WStr& other)
-{
-    return *this = other.buf;
-}
+WStr& WStr::operator=(const WStr& other) { return *this = other.buf; }
 
 WStr& WStr::operator=(const wchar_t* text)
 {

@@ -90,8 +90,7 @@ class StandinMenuManager final : public IMenuManager {
 public:
     BOOL RegisterMenu(IMenu* menu, DWORD flags) override
     {
-        Record(L"RegisterMenu(" + Text(menu ? menu->GetTitle().data() : nullptr) + L", " +
-               Num(flags) + L")");
+        Record(L"RegisterMenu(" + Text(menu ? menu->GetTitle().data() : nullptr) + L", " + Num(flags) + L")");
         if (!menu || FindMenu(menu->GetTitle().data())) return FALSE;
         menus.push_back(menu);
         return TRUE;
@@ -187,8 +186,8 @@ public:
     {
         const CallbackKey key = callback ? nextKey++ : 0;
         if (callback) callbacks[key] = callback;
-        Record(L"RegisterCallback(" + Num(polling) + L", " + Num(delay) + L", " + Num(onReset) +
-               L") = " + Num(static_cast<long long>(key)));
+        Record(L"RegisterCallback(" + Num(polling) + L", " + Num(delay) + L", " + Num(onReset) + L") = " +
+               Num(static_cast<long long>(key)));
         return key;
     }
 
@@ -272,7 +271,9 @@ bool kovstandin::SaveAsDialog(HWND parent, HWND mainWindow, const MSTR& title, M
                               MSTR& initialDir, FilterList& filters)
 {
     std::wstring line = L"DoMaxSaveAsDialog(" +
-                        std::wstring(!parent ? L"null" : parent == mainWindow ? L"main window" : L"window") +
+                        std::wstring(!parent                ? L"null"
+                                     : parent == mainWindow ? L"main window"
+                                                            : L"window") +
                         L", " + Text(title.data()) + L", " + Text(fileName.data()) + L", " +
                         Text(initialDir.data());
     for (int i = 0; i < filters.Count(); ++i) line += L", " + Text(filters[i]);

@@ -11,10 +11,9 @@
 namespace MaxSDK {
 namespace Util {
 
-UtilExport DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue,
-                                          LPWSTR buffer, DWORD bufferSize, LPCWSTR fileName);
-UtilExport BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value,
-                                           LPCWSTR fileName);
+UtilExport DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer,
+                                          DWORD bufferSize, LPCWSTR fileName);
+UtilExport BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
 
 }  // namespace Util
 }  // namespace MaxSDK

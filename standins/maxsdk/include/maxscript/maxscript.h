@@ -26,6 +26,6 @@ ScripterExport BOOL ExecuteMAXScriptScript(const MCHAR* s, MAXScript::ScriptSour
                                            BOOL quietErrors = FALSE, FPValue* fpv = nullptr,
                                            BOOL logQuietErrors = TRUE);
 #else
-ScripterExport BOOL ExecuteMAXScriptScript(const MCHAR* s, BOOL quietErrors = FALSE,
-                                           FPValue* fpv = nullptr, BOOL logQuietErrors = TRUE);
+ScripterExport BOOL ExecuteMAXScriptScript(const MCHAR* s, BOOL quietErrors = FALSE, FPValue* fpv = nullptr,
+                                           BOOL logQuietErrors = TRUE);
 #endif
