@@ -17,6 +17,7 @@
 namespace {
 
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
+const MCHAR kWaitingForRenderer[] = L"Waiting for Tessaro to start";
 
 // UTF-8 as UTF-16; text that is no UTF-8 is read in the system's code page.
 std::wstring Widen(const std::string& text)
@@ -133,19 +134,32 @@ bool SceneExporter::Export(std::string path, bool update, bool toFile, bool anim
 
 bool SceneExporter::ExportLive(bool update)
 {
-    kov::LightLinkFactory* factory = nullptr;
+    std::unique_ptr<kov::LightLinkFactory> factory;
+    std::unique_ptr<kov::kovSceneapi_oo> writer;
     bool ok = true;
     try {
-        factory = new kov::LightLinkFactory();
-        sceneApi = new kov::kovSceneapi_oo(factory);
+        factory.reset(new kov::LightLinkFactory());
+        // While it waits for a launched renderer the progress bar says so, and
+        // the user's cancel ends the wait.
+        factory->setWaitObserver([this](int polls, int most) {
+            ip->ProgressUpdate(polls * 100 / most, FALSE, kWaitingForRenderer);
+            return ip->GetCancel() == FALSE;
+        });
+        writer.reset(new kov::kovSceneapi_oo(factory.get()));
+        sceneApi = writer.get();
         WriteScene(sceneApi, !update, true, update ? 0x8000u : 0x8400u);
+        // Closing here, not in the destructor, so that a scene that did not
+        // reach the renderer whole is told like a failed connection.
+        factory->close();
     } catch (...) {
         ok = false;
-        MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     }
-    delete factory;
-    delete sceneApi;
     sceneApi = nullptr;
+    // Released before the message box, whose message loop may run another
+    // export: the live library is not held across it.
+    factory.reset();
+    writer.reset();
+    if (!ok) MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     return ok;
 }
 

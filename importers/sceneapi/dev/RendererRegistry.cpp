@@ -13,14 +13,25 @@
 
 namespace {
 
-// Buffer sizes of the registry reads, in bytes.
+// Buffer sizes of the registry reads that validate or search, in bytes.
 const DWORD kPathBuffer = 2048;     // active path, version value, BinName, ResourceFolder
-const DWORD kFolderBuffer = 520;    // BinFolder
 const DWORD kPortTextBuffer = 512;  // a port written as text
 
-// Reads a text value into a buffer of bufferBytes. The text ends at its first
-// zero unit or at the end of the data. False when the value is missing or
-// longer than the buffer.
+// The text of the first size bytes: up to its first zero unit, or up to the
+// end of the data.
+std::wstring textOf(const std::vector<BYTE>& buffer, DWORD size)
+{
+    std::wstring text;
+    for (DWORD i = 0; i + 1 < size; i += 2) {
+        wchar_t unit = static_cast<wchar_t>(buffer[i] | (buffer[i + 1] << 8));
+        if (unit == 0) break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+// Reads a text value into a buffer of bufferBytes. False when the value is
+// missing or longer than the buffer.
 bool readText(HKEY key, const wchar_t* name, DWORD bufferBytes, std::wstring& text)
 {
     std::vector<BYTE> buffer(bufferBytes);
@@ -28,14 +39,28 @@ bool readText(HKEY key, const wchar_t* name, DWORD bufferBytes, std::wstring& te
     if (RegQueryValueExW(key, name, nullptr, nullptr, buffer.data(), &size) != ERROR_SUCCESS) {
         return false;
     }
-    if (size > bufferBytes) size = bufferBytes;
-    text.clear();
-    for (DWORD i = 0; i + 1 < size; i += 2) {
-        wchar_t unit = static_cast<wchar_t>(buffer[i] | (buffer[i + 1] << 8));
-        if (unit == 0) break;
-        text.push_back(unit);
-    }
+    text = textOf(buffer, size < bufferBytes ? size : bufferBytes);
     return true;
+}
+
+// Reads a text value of any length the registry holds. False when the value
+// is missing.
+bool readWholeText(HKEY key, const wchar_t* name, std::wstring& text)
+{
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
+    // The value may grow between the two queries: ask again at its new size.
+    for (;;) {
+        std::vector<BYTE> buffer(size + 2);
+        DWORD got = static_cast<DWORD>(buffer.size());
+        LONG status = RegQueryValueExW(key, name, nullptr, nullptr, buffer.data(), &got);
+        if (status == ERROR_SUCCESS) {
+            text = textOf(buffer, got < buffer.size() ? got : static_cast<DWORD>(buffer.size()));
+            return true;
+        }
+        if (status != ERROR_MORE_DATA || got <= size) return false;
+        size = got;
+    }
 }
 
 // A port value: a 32-bit number, or anything else read as decimal text.
@@ -86,9 +111,8 @@ std::wstring installKeyName(int version)
     return RendererRegistry::baseKeyName() + L"Tessaro " + RendererRegistry::intToWString(version);
 }
 
-// The text value of the best installation in the range.
-std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, DWORD bufferBytes,
-                          int* version)
+// The text value of the best installation in the range, whatever its length.
+std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, int* version)
 {
     RegKey key;
     int found = 0;
@@ -97,7 +121,7 @@ std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, D
     }
     if (version) *version = found;
     std::wstring text;
-    if (!readText(key.get(), name, bufferBytes, text)) text.clear();
+    if (!readWholeText(key.get(), name, text)) text.clear();
     return text;
 }
 
@@ -266,19 +290,17 @@ int RendererRegistry::versionFromPath(const std::wstring& path)
 
 std::wstring RendererRegistry::binFolder(int minVersion, int maxVersion, int* version)
 {
-    return installValue(minVersion, maxVersion, L"BinFolder", kFolderBuffer, version);
+    return installValue(minVersion, maxVersion, L"BinFolder", version);
 }
 
-// Read back at the length that validation accepted, so that a long path that
-// made the installation count is not lost here.
 std::wstring RendererRegistry::binName(int minVersion, int maxVersion)
 {
-    return installValue(minVersion, maxVersion, L"BinName", kPathBuffer, nullptr);
+    return installValue(minVersion, maxVersion, L"BinName", nullptr);
 }
 
 std::wstring RendererRegistry::resourceFolder(int minVersion, int maxVersion)
 {
-    return installValue(minVersion, maxVersion, L"ResourceFolder", kPathBuffer, nullptr);
+    return installValue(minVersion, maxVersion, L"ResourceFolder", nullptr);
 }
 
 int RendererRegistry::farlinkPorts(int minVersion, int maxVersion, int& port, int& maxPort)

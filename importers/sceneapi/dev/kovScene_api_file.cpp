@@ -7,6 +7,89 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+
+#if !defined(_WIN32)
+#include <locale.h>
+#endif
+
+#if defined(_WIN32)
+
+// Switches the thread to a locale of its own, sets its numeric part to "C",
+// and puts both back at the end.
+class ThreadNumericLocale {
+public:
+    ThreadNumericLocale() : previousMode(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE))
+    {
+        const char* current = std::setlocale(LC_NUMERIC, nullptr);
+        if (current != nullptr) saved = current;
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~ThreadNumericLocale()
+    {
+        if (!saved.empty()) std::setlocale(LC_NUMERIC, saved.c_str());
+        if (previousMode == _DISABLE_PER_THREAD_LOCALE) _configthreadlocale(_DISABLE_PER_THREAD_LOCALE);
+    }
+    ThreadNumericLocale(const ThreadNumericLocale&) = delete;
+    ThreadNumericLocale& operator=(const ThreadNumericLocale&) = delete;
+
+private:
+    const int previousMode;
+    std::string saved;
+};
+
+#else
+
+// The thread's locale with its numeric part "C", in use on this thread only.
+class ThreadNumericLocale {
+public:
+    ThreadNumericLocale()
+    {
+        locale_t base = copyOfCurrent();
+        if (base == static_cast<locale_t>(0)) throw std::bad_alloc();
+        mine = newlocale(LC_NUMERIC_MASK, "C", base);
+        if (mine == static_cast<locale_t>(0)) {
+            freelocale(base);
+            throw std::bad_alloc();
+        }
+        previous = uselocale(mine);
+    }
+    ~ThreadNumericLocale()
+    {
+        uselocale(previous);
+        freelocale(mine);
+    }
+    ThreadNumericLocale(const ThreadNumericLocale&) = delete;
+    ThreadNumericLocale& operator=(const ThreadNumericLocale&) = delete;
+
+private:
+    // The locale the thread uses now, as an object of its own. The global
+    // locale is rebuilt from its category names.
+    static locale_t copyOfCurrent()
+    {
+        const locale_t current = uselocale(static_cast<locale_t>(0));
+        if (current != LC_GLOBAL_LOCALE) return duplocale(current);
+        static const int categories[][2] = {{LC_CTYPE, LC_CTYPE_MASK},
+                                            {LC_COLLATE, LC_COLLATE_MASK},
+                                            {LC_MONETARY, LC_MONETARY_MASK},
+                                            {LC_TIME, LC_TIME_MASK},
+                                            {LC_MESSAGES, LC_MESSAGES_MASK}};
+        locale_t copy = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        for (const int* category : categories) {
+            if (copy == static_cast<locale_t>(0)) break;
+            const char* name = std::setlocale(category[0], nullptr);
+            if (name == nullptr) continue;
+            const locale_t next = newlocale(category[1], name, copy);
+            if (next != static_cast<locale_t>(0)) copy = next;
+        }
+        return copy;
+    }
+
+    locale_t mine;
+    locale_t previous;
+};
+
+#endif
 
 namespace {
 
@@ -62,20 +145,9 @@ kovScene_api_file::kovScene_api_file(std::FILE* stream, bool binaryArrays)
       listCount(0),
       listLetter('f')
 {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    if (current != nullptr) {
-        const std::size_t size = std::strlen(current) + 1;
-        savedLocale.reset(new char[size]);
-        std::memcpy(savedLocale.get(), current, size);
-    }
-    std::setlocale(LC_NUMERIC, "C");
-    try {
-        formatBuffer.reset(new char[kScratchSize]);
-        outputBuffer.reset(new char[kScratchSize]);
-    } catch (...) {
-        if (savedLocale) std::setlocale(LC_NUMERIC, savedLocale.get());
-        throw;
-    }
+    numericLocale.reset(new ThreadNumericLocale);
+    formatBuffer.reset(new char[kScratchSize]);
+    outputBuffer.reset(new char[kScratchSize]);
     formatBuffer[0] = '\0';
     outputBuffer[0] = '\0';
 }
@@ -84,10 +156,7 @@ kovScene_api_file::~kovScene_api_file()
 {
     formatBuffer.reset();
     outputBuffer.reset();
-    if (savedLocale) {
-        std::setlocale(LC_NUMERIC, savedLocale.get());
-        savedLocale.reset();
-    }
+    numericLocale.reset();
 }
 
 std::size_t kovScene_api_file::formatBounded(const char* format, std::va_list args)
@@ -199,9 +268,15 @@ void kovScene_api_file::writeName(const char* name)
     }
     if (needsHex) {
         writeHexWithPrefix('x', 'X', reinterpret_cast<const unsigned char*>(name), length);
-    } else {
-        printIndented("\"%s\"", name);
+        return;
     }
+    // The quotes and the bytes go out as they are, so that a name longer than
+    // the format bound keeps its closing quote.
+    if (stream == nullptr) return;
+    if ((optionFlags & kNoIndentation) == 0 && indentLevel > 0) printIndented("%s", "");
+    emitText("\"", 1);
+    if (length > 0) emitText(name, length);
+    emitText("\"", 1);
 }
 
 void kovScene_api_file::writeHexData(const void* bytes, std::int32_t count)
