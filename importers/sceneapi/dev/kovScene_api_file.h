@@ -19,10 +19,6 @@
 #define KOV_PRINTF_FORMAT(f, a)
 #endif
 
-// The "C" numeric locale for the calling thread only, for the life of the
-// object; the rest of the process keeps its own.
-class ThreadNumericLocale;
-
 // Text of one anonymous shader, collected in memory until it is embedded.
 // Owned by the writer that created it; the handle stays valid for the
 // writer's whole life.
@@ -188,5 +184,4 @@ private:
     std::vector<std::uint32_t> listWords;
     std::unique_ptr<char[]> formatBuffer;
     std::unique_ptr<char[]> outputBuffer;
-    std::unique_ptr<ThreadNumericLocale> numericLocale;
 };
