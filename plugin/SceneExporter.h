@@ -96,7 +96,7 @@ public:
     std::int32_t ticksPerFrame;
     std::shared_ptr<Kov::Options> options;           // the plug-in's one options object
     std::set<INode*> changedNodes;                   // read in update mode
-    std::shared_ptr<LightConverter> lightConverter;  // owned; one per output
+    std::unique_ptr<LightConverter> lightConverter;  // one per output
     Box3 sceneBounds;
     bool animationMode;  // a per-frame export is running
     bool updateMode;     // the "Update" action
