@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HairAndFurScripts.h"
+#include "LightConverter.h"
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "LightModule.h"

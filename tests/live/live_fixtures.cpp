@@ -65,7 +65,10 @@ void removeTree(const std::wstring& path)
 
 RegistrySandbox::RegistrySandbox()
 {
-    path_ = L"Software\\KovLiveTest\\" + uniqueName(L"sandbox-");
+    // Straight under Software, with no parent of its own: a parent shared by
+    // the sandboxes of parallel tests, removed by one when empty, could
+    // vanish while another creates its sandbox below it.
+    path_ = L"Software\\" + uniqueName(L"KovLiveTest-");
     user_ = createKey(HKEY_CURRENT_USER, path_ + L"\\user");
     machine_ = createKey(HKEY_CURRENT_USER, path_ + L"\\machine");
     outer_ = innermostSandbox;
@@ -91,7 +94,6 @@ RegistrySandbox::~RegistrySandbox()
     RegCloseKey(user_);
     RegCloseKey(machine_);
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KovLiveTest");  // only when empty
 }
 
 void RegistrySandbox::setText(HKEY root, const std::wstring& subkey, const std::wstring& name,
