@@ -322,8 +322,9 @@ TEST_F(LinkFactoryTest, NothingToLaunchFailsWithoutWaiting)
 TEST_F(LinkFactoryTest, PortsOutsideTheTcpRangeAreNoCandidates)
 {
     for (const char* port : {"70000", "-1", "0"}) {
-        listFake(widen(port), std::string("<tessaro_instance><version_major>9</version_major><farlink_port>") +
-                                  port + "</farlink_port></tessaro_instance>");
+        listFake(widen(port),
+                 std::string("<tessaro_instance><version_major>9</version_major><farlink_port>") + port +
+                     "</farlink_port></tessaro_instance>");
     }
     std::vector<int> p = freePorts(2);
     {
@@ -467,8 +468,8 @@ TEST_F(LinkFactoryTest, LoggedTextsAreEscapedAndHoldNoAddresses)
     const int port = freePort();
     StandinRenderer renderer(scratch.path(), L"--hidden --port " + wtext(port));
     ASSERT_TRUE(renderer.ready());
-    const std::string entry = "<tessaro_instance><version_major>9</version_major><farlink_port>" + text(port) +
-                              "</farlink_port></tessaro_instance>";
+    const std::string entry = "<tessaro_instance><version_major>9</version_major><farlink_port>" +
+                              text(port) + "</farlink_port></tessaro_instance>";
     listFake(L"forged", entry + "\r\nLightLinkFactory.cpp:1 - 00:00:00.000 ERROR:  forged\t\x01\r\n");
     const std::wstring logPath = testLogFolder(L"factory") + L"\\sceneapi.log";
     const std::size_t logBefore = readFile(logPath).size();

@@ -194,8 +194,8 @@ TEST_F(LoaderTest, LogLinesOfOneLoad)
     folder = std::regex_replace(folder, std::regex("[\\\\.]"), "\\$&");
     const std::string load =
         prefix + "DEBUG4:  " + folder + "\r\n" + prefix + "DEBUG4:  initialize shared handle: ";
-    const std::string expected = prefix + "DEBUG4:  kov_get_query_api -> tessaro_live_loader: none\r\n" + load +
-                                 "none\r\n" + prefix + "WARNING:  NO shared handle\r\n" + prefix +
+    const std::string expected = prefix + "DEBUG4:  kov_get_query_api -> tessaro_live_loader: none\r\n" +
+                                 load + "none\r\n" + prefix + "WARNING:  NO shared handle\r\n" + prefix +
                                  "DEBUG4:  kov_get_query_api -> tessaro_live_loader: none\r\n" + load +
                                  "loaded\r\n" + prefix + "DEBUG4:  Tessaro live: loaded\r\n";
     std::string written = readFile(log).substr(before);

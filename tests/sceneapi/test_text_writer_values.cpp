@@ -168,10 +168,11 @@ TEST(TextWriterArrays, DescriptorOfTwelveBytes)
     std::memcpy(descriptor.get() + 8, &count, 4);
     Captured out(true);
     EXPECT_TRUE(out->param("v", kovArray + kovInt, descriptor.get()));
-    EXPECT_TRUE(SameBytes("\"v\" [ \x01\x02\x03"
-                          "i\x02\x00\x00\x00"
-                          "\x03\x00\x00\x00\x04\x00\x00\x00] ,\n"s,
-                          out.bytes()));
+    EXPECT_TRUE(
+        SameBytes("\"v\" [ \x01\x02\x03"
+                  "i\x02\x00\x00\x00"
+                  "\x03\x00\x00\x00\x04\x00\x00\x00] ,\n"s,
+                  out.bytes()));
 }
 
 TEST(TextWriterArrays, TextForm)
