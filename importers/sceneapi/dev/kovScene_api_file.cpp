@@ -18,8 +18,8 @@ namespace {
 // the parentheses of some NaNs.
 bool partOfNumberText(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' || c == '-' ||
-           c == ' ' || c == '(' || c == ')';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '+' ||
+           c == '-' || c == ' ' || c == '(' || c == ')';
 }
 
 // A floating-point text with a point in place of whatever separator the
@@ -137,21 +137,31 @@ void formatWithPoint(const char* format, std::va_list* args, Sink&& sink)
         switch (conversion) {
             case 'd':
             case 'i':
-                if (length == 'l') formatted(va_arg(*args, long));
-                else if (length == 'q') formatted(va_arg(*args, long long));
-                else if (length == 'z' || length == 't') formatted(va_arg(*args, std::ptrdiff_t));
-                else if (length == 'j') formatted(va_arg(*args, std::intmax_t));
-                else formatted(va_arg(*args, int));
+                if (length == 'l')
+                    formatted(va_arg(*args, long));
+                else if (length == 'q')
+                    formatted(va_arg(*args, long long));
+                else if (length == 'z' || length == 't')
+                    formatted(va_arg(*args, std::ptrdiff_t));
+                else if (length == 'j')
+                    formatted(va_arg(*args, std::intmax_t));
+                else
+                    formatted(va_arg(*args, int));
                 break;
             case 'o':
             case 'u':
             case 'x':
             case 'X':
-                if (length == 'l') formatted(va_arg(*args, unsigned long));
-                else if (length == 'q') formatted(va_arg(*args, unsigned long long));
-                else if (length == 'z' || length == 't') formatted(va_arg(*args, std::size_t));
-                else if (length == 'j') formatted(va_arg(*args, std::uintmax_t));
-                else formatted(va_arg(*args, unsigned));
+                if (length == 'l')
+                    formatted(va_arg(*args, unsigned long));
+                else if (length == 'q')
+                    formatted(va_arg(*args, unsigned long long));
+                else if (length == 'z' || length == 't')
+                    formatted(va_arg(*args, std::size_t));
+                else if (length == 'j')
+                    formatted(va_arg(*args, std::uintmax_t));
+                else
+                    formatted(va_arg(*args, unsigned));
                 break;
             case 'c':
                 formatted(va_arg(*args, int));
@@ -177,8 +187,10 @@ void formatWithPoint(const char* format, std::va_list* args, Sink&& sink)
             case 'a':
             case 'A':
                 floating = true;
-                if (length == 'L') formatted(va_arg(*args, long double));
-                else formatted(va_arg(*args, double));
+                if (length == 'L')
+                    formatted(va_arg(*args, long double));
+                else
+                    formatted(va_arg(*args, double));
                 break;
             default:
                 sink(start, specLength);  // not a conversion: as it stands
