@@ -11,10 +11,10 @@
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "kovSceneapi_oo.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "tessarolive_loader.h"
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater)
     const std::string line =
         "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
         "(<tessaro_instance>[^\r\n]*</tessaro_instance>\r\n){3}\r\n";
-    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << escaped(log);
+    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << Escaped(log);
     EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
                            " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
     EXPECT_EQ(launches(), 0);
@@ -196,14 +196,14 @@ TEST_F(LinkFactoryTest, LaunchedRendererListedAtTheThirdPoll)
         "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[2]) + " 1 failed\n";
     const std::string end = "connect 127.0.0.1 " + text(p[0]) +
                             " 5 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n";
-    ASSERT_EQ(log.substr(0, start.size()), start) << escaped(log);
+    ASSERT_EQ(log.substr(0, start.size()), start) << Escaped(log);
     ASSERT_GE(log.size(), start.size() + end.size());
-    EXPECT_EQ(log.substr(log.size() - end.size()), end) << escaped(log);
+    EXPECT_EQ(log.substr(log.size() - end.size()), end) << Escaped(log);
     // One list per poll: the third poll (a slow start under load may make it
     // the fourth) found the new renderer.
     std::string polls = log.substr(start.size(), log.size() - start.size() - end.size());
     const std::string three = "instanceList\ninstanceList\ninstanceList\n";
-    EXPECT_TRUE(polls == three || polls == three + "instanceList\n") << escaped(polls);
+    EXPECT_TRUE(polls == three || polls == three + "instanceList\n") << Escaped(polls);
 }
 
 TEST_F(LinkFactoryTest, WithoutQueryInterfaceTheRegistryPortFollowsTheLaunchAtOnce)
@@ -357,8 +357,8 @@ TEST_F(LinkFactoryTest, SceneReachesTheRendererAsZevTextWithoutHeader)
         "//---kovane:dal:7---\n//---import:dal:1---\n//---id:1---\n"
         "// This is a Tessaro scene file\n\n";
     ASSERT_EQ(zev.substr(0, header.size()), header);
-    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << escaped(live) << "\nfile: " << escaped(zev);
-    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << escaped(live);
+    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << Escaped(live) << "\nfile: " << Escaped(zev);
+    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << Escaped(live);
 }
 
 }  // namespace
