@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HairAndFurScripts.h"
+#include "LightConverter.h"
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "LightModule.h"
@@ -107,19 +108,21 @@ bool SceneExporter::Export(std::string path, bool update, bool toFile, bool anim
 
 bool SceneExporter::ExportLive(bool update)
 {
-    kov::LightLinkFactory* factory = nullptr;
+    std::unique_ptr<kov::LightLinkFactory> factory;
+    std::unique_ptr<kov::kovSceneapi_oo> writer;
     bool ok = true;
     try {
-        factory = new kov::LightLinkFactory();
-        sceneApi = new kov::kovSceneapi_oo(factory);
+        factory.reset(new kov::LightLinkFactory());
+        writer.reset(new kov::kovSceneapi_oo(factory.get()));
+        sceneApi = writer.get();
         WriteScene(sceneApi, !update, true, update ? 0x8000u : 0x8400u);
     } catch (...) {
         ok = false;
         MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     }
-    delete factory;
-    delete sceneApi;
     sceneApi = nullptr;
+    factory.reset();
+    writer.reset();
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "LightConverter.h"  // complete for the exporter's light converter member
 #include "kov_standin_host.h"
 
 namespace kovtest {
