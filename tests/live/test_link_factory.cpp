@@ -13,10 +13,10 @@
 #include "LightLinkFactory.h"
 #include "RendererRegistry.h"
 #include "kovSceneapi_oo.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "tessarolive_loader.h"
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater)
     const std::string line =
         "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
         "(<tessaro_instance>[^\\\\\r\n]*</tessaro_instance>\\\\n){3}\r\n";
-    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << escaped(log);
+    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << Escaped(log);
     EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
                            " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
     EXPECT_EQ(launches(), 0);
@@ -398,7 +398,7 @@ TEST_F(LinkFactoryTest, StreamThatFailsAfterTheConnectionFailsTheClose)
         const std::string log = calls();
         const std::string end = "disconnect\nscene not delivered\nunload\n";
         ASSERT_GE(log.size(), end.size());
-        EXPECT_EQ(log.substr(log.size() - end.size()), end) << escaped(log);
+        EXPECT_EQ(log.substr(log.size() - end.size()), end) << Escaped(log);
         const std::wstring received = scratch.file(L"received-" + wtext(port) + L"-1.zev");
         if (!c.received.empty()) {
             ASSERT_TRUE(waitForFile(received, 10000));
@@ -481,13 +481,13 @@ TEST_F(LinkFactoryTest, LoggedTextsAreEscapedAndHoldNoAddresses)
     EXPECT_NE(log.find("DEBUG:  running_tessaro_list: " + entry +
                        "\\r\\nLightLinkFactory.cpp:1 - 00:00:00.000 ERROR:  forged\\t\\x01\\r\\n\r\n"),
               std::string::npos)
-        << escaped(log);
-    EXPECT_EQ(log.find("\nLightLinkFactory.cpp:1 "), std::string::npos) << escaped(log);
-    EXPECT_NE(log.find("DEBUG4:  initialize shared handle: loaded\r\n"), std::string::npos) << escaped(log);
-    EXPECT_NE(log.find("DEBUG4:  Tessaro live: loaded\r\n"), std::string::npos) << escaped(log);
+        << Escaped(log);
+    EXPECT_EQ(log.find("\nLightLinkFactory.cpp:1 "), std::string::npos) << Escaped(log);
+    EXPECT_NE(log.find("DEBUG4:  initialize shared handle: loaded\r\n"), std::string::npos) << Escaped(log);
+    EXPECT_NE(log.find("DEBUG4:  Tessaro live: loaded\r\n"), std::string::npos) << Escaped(log);
     EXPECT_NE(log.find("DEBUG4:  kov_get_query_api -> tessaro_live_loader: loaded\r\n"), std::string::npos)
-        << escaped(log);
-    EXPECT_FALSE(std::regex_search(log, std::regex("0x[0-9a-fA-F]|[0-9A-F]{16}"))) << escaped(log);
+        << Escaped(log);
+    EXPECT_FALSE(std::regex_search(log, std::regex("0x[0-9a-fA-F]|[0-9A-F]{16}"))) << Escaped(log);
 }
 
 TEST_F(LinkFactoryTest, NoLiveLibrary)
@@ -542,8 +542,8 @@ TEST_F(LinkFactoryTest, SceneReachesTheRendererAsZevTextWithoutHeader)
         "//---kovane:dal:7---\n//---import:dal:1---\n//---id:1---\n"
         "// This is a Tessaro scene file\n\n";
     ASSERT_EQ(zev.substr(0, header.size()), header);
-    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << escaped(live) << "\nfile: " << escaped(zev);
-    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << escaped(live);
+    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << Escaped(live) << "\nfile: " << Escaped(zev);
+    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << Escaped(live);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace plugintest {
+namespace kovtest {
 
 struct ShownMessageBox {
     std::wstring caption;
@@ -89,4 +89,4 @@ private:
     HHOOK hook = nullptr;
 };
 
-}  // namespace plugintest
+}  // namespace kovtest
