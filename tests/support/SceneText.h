@@ -59,4 +59,40 @@ inline std::string AnimationText(const std::string& name, float startTime, float
     return WrittenText(animation, binaryArrays);
 }
 
+// The scene text with every material block cut down to its first line and
+// "...}": for the tests of a geometry conversion, which say which material
+// each part wears, while what a material holds is the material conversion's
+// and the scene library's tests' matter.
+inline std::string MaterialsByName(const std::string& text)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        if (line.compare(0, 10, "material \"") != 0 || line.size() < 3 ||
+            line.compare(line.size() - 3, 3, " {\n") != 0) {
+            out += line;
+            continue;
+        }
+        out += line.substr(0, line.size() - 1) + "...}\n";
+        // Skip to the line that closes the block.
+        int depth = 1;
+        while (depth > 0 && at < text.size()) {
+            end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string inner = text.substr(at, end - at);
+            at = end;
+            if (inner == "}\n") {
+                --depth;
+            } else if (inner.size() >= 3 && inner.compare(inner.size() - 3, 3, " {\n") == 0) {
+                ++depth;
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace kovtest
