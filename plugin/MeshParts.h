@@ -35,7 +35,13 @@ struct SplitVertex {
 };
 
 // One bucket per mesh vertex, each a chain of the vertices emitted for it in
-// emission order. Owns the array and every record.
+// emission order. Owns the array and every record; records come from a pool
+// that Clear empties and the next part fills again.
+//
+// A corner's candidates are the records of its own bucket alone. A bucket
+// that grows long (a vertex at which many faces differ, such as the centre
+// of a flat fan) gets an index by normal and texture coordinate, so that a
+// lookup there costs about the same as in a short bucket.
 class SplitVertexTable {
 public:
     explicit SplitVertexTable(std::uint32_t n);
@@ -49,8 +55,51 @@ public:
     // Frees every record; the buckets stay, empty.
     void Clear();
 
+    // The first record of the vertex's bucket whose normal, and with hasUV
+    // whose texture coordinate, agree with the candidate's within the
+    // single-precision epsilon. When none does, a copy of the candidate is
+    // appended to the bucket, `added` is set, and the copy is returned.
+    SplitVertex* Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
+
     std::uint32_t count;
     SplitVertex** buckets;
+
+    // Working storage of the part being built, kept from part to part so
+    // that its memory serves them all.
+    struct PartScratch {
+        // An emitted vertex: its record, its mesh vertex, and the earlier
+        // emitted vertex of the same mesh vertex whose position it shares
+        // (-1: the position is its own).
+        struct Emitted {
+            const SplitVertex* record;
+            std::uint32_t vertex;
+            std::int32_t samePosition;
+        };
+        std::vector<std::int32_t> corners;  // three emitted indices per face
+        std::vector<Emitted> emitted;
+        std::vector<Point3> positions;  // of the emitted vertices, in the node's space
+        // Texture vertices after the entry's UV transform, valid where their
+        // stamp is the part's.
+        std::vector<Point3> uvs;
+        std::vector<std::uint32_t> uvStamps;
+        std::uint32_t stamp = 0;
+    } scratch;
+
+private:
+    struct Slot;
+    struct Cell;
+    struct CellKey;
+    struct CellKeyHash;
+    struct Index;
+
+    Slot* NewRecord(const SplitVertex& candidate);
+    SplitVertex* LookupIndexed(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
+    void BuildIndex(std::uint32_t vertex, bool hasUV);
+    void AddToIndex(std::uint32_t vertex, Slot* slot);
+
+    std::vector<std::unique_ptr<Slot[]>> blocks_;  // the record pool
+    std::size_t used_;                             // records handed out since Clear
+    std::unique_ptr<Index> index_;                 // of the long buckets; null while there is none
 };
 
 // Objects that are never exported as meshes: the host's bone object while

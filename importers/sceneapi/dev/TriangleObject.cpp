@@ -16,6 +16,14 @@ TriangleObject::TriangleObject(std::string name) : LightGeometry(std::move(name)
 
 TriangleObject::~TriangleObject() = default;
 
+void TriangleObject::reserve(std::size_t vertices, std::size_t triangles, bool uvs)
+{
+    vertices_.reserve(vertices * 3);
+    normals_.reserve(vertices * 3);
+    if (uvs) uv_.reserve(vertices * 2);
+    triangles_.reserve(triangles * 3);
+}
+
 void TriangleObject::addVertex(float x, float y, float z) { vertices_.insert(vertices_.end(), {x, y, z}); }
 
 void TriangleObject::addTriangle(std::int32_t a, std::int32_t b, std::int32_t c)
