@@ -28,8 +28,6 @@ bool SameVertex(const SplitVertex& a, const SplitVertex& b, bool hasUV)
     return !hasUV || (Within(std::fabs(a.u - b.u)) && Within(std::fabs(a.v - b.v)));
 }
 
-// Records handed out per block of the pool.
-const std::size_t kBlockSize = 4096;
 // A bucket this long gets an index.
 const std::uint32_t kIndexedLength = 32;
 
@@ -60,103 +58,6 @@ bool CellOf(float value, double scale, double reach, std::int32_t& cell, bool& b
     return true;
 }
 
-}  // namespace
-
-struct SplitVertexTable::Slot {
-    SplitVertex record;  // first, so that a record's address is its slot's
-    Slot* cellNext;      // the next record of the same index cell
-    std::size_t order;   // position in the pool: the bucket's order
-    bool indexed;        // the head of a bucket with an index
-
-    static Slot* Of(SplitVertex* record) { return reinterpret_cast<Slot*>(record); }
-};
-
-struct SplitVertexTable::CellKey {
-    std::uint32_t vertex;
-    std::int32_t c[5];  // the normal's three cells, then u's and v's
-
-    bool operator==(const CellKey& o) const
-    {
-        return vertex == o.vertex && c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2] && c[3] == o.c[3] &&
-               c[4] == o.c[4];
-    }
-};
-
-struct SplitVertexTable::CellKeyHash {
-    std::size_t operator()(const CellKey& k) const
-    {
-        std::uint64_t h = k.vertex;
-        for (std::int32_t c : k.c) h = (h ^ std::uint32_t(c)) * 0x9E3779B97F4A7C15ull;
-        return std::size_t(h ^ (h >> 29));
-    }
-};
-
-struct SplitVertexTable::Cell {
-    Slot* first;
-    Slot* last;
-};
-
-// The index of the long buckets, made for one value of hasUV.
-struct SplitVertexTable::Index {
-    struct Bucket {
-        SplitVertex* tail;  // the bucket's last record
-        Slot* outside;      // records not placed in cells, in bucket order
-        Slot* outsideLast;
-    };
-    bool hasUV;
-    std::unordered_map<CellKey, Cell, CellKeyHash> cells;
-    std::unordered_map<std::uint32_t, Bucket> buckets;
-};
-
-SplitVertexTable::SplitVertexTable(std::uint32_t n) : count(n), buckets(new SplitVertex*[n]()), used_(0) {}
-
-SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
-
-void SplitVertexTable::Clear()
-{
-    std::fill(buckets, buckets + count, nullptr);
-    used_ = 0;
-    index_.reset();
-}
-
-SplitVertexTable::Slot* SplitVertexTable::NewRecord(const SplitVertex& candidate)
-{
-    if (used_ == blocks_.size() * kBlockSize) blocks_.emplace_back(new Slot[kBlockSize]);
-    Slot* slot = &blocks_[used_ / kBlockSize][used_ % kBlockSize];
-    slot->record = candidate;
-    slot->record.next = nullptr;
-    slot->cellNext = nullptr;
-    slot->order = used_++;
-    slot->indexed = false;
-    return slot;
-}
-
-SplitVertex* SplitVertexTable::Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
-                                      bool& added)
-{
-    SplitVertex*& head = buckets[vertex];
-    if (head && Slot::Of(head)->indexed) {
-        if (index_->hasUV == hasUV) return LookupIndexed(vertex, candidate, hasUV, added);
-        // A part of the other kind in the same table: the index goes.
-        for (const auto& indexed : index_->buckets) Slot::Of(buckets[indexed.first])->indexed = false;
-        index_.reset();
-    }
-    added = false;
-    SplitVertex** link = &head;
-    std::uint32_t length = 0;
-    for (SplitVertex* r = head; r; r = r->next, ++length) {
-        if (SameVertex(*r, candidate, hasUV)) return r;
-        link = &r->next;
-    }
-    Slot* slot = NewRecord(candidate);
-    *link = &slot->record;
-    added = true;
-    if (length + 1 >= kIndexedLength) BuildIndex(vertex, hasUV);
-    return &slot->record;
-}
-
-namespace {
-
 // The cells of a record or a candidate, with the neighbours worth looking
 // at; false when it is not placed in cells.
 struct CellSpan {
@@ -183,39 +84,120 @@ struct CellSpan {
     }
 };
 
+struct CellKey {
+    std::uint32_t vertex;
+    std::int32_t c[5];  // the normal's three cells, then u's and v's
+
+    bool operator==(const CellKey& o) const
+    {
+        return vertex == o.vertex && c[0] == o.c[0] && c[1] == o.c[1] && c[2] == o.c[2] && c[3] == o.c[3] &&
+               c[4] == o.c[4];
+    }
+};
+
+struct CellKeyHash {
+    std::size_t operator()(const CellKey& k) const
+    {
+        std::uint64_t h = k.vertex;
+        for (std::int32_t c : k.c) h = (h ^ std::uint32_t(c)) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h ^ (h >> 29));
+    }
+};
+
+// A record of an indexed bucket with its place in the bucket.
+struct Placed {
+    SplitVertex* record;
+    std::uint32_t place;
+};
+
 }  // namespace
 
-void SplitVertexTable::AddToIndex(std::uint32_t vertex, Slot* slot)
-{
-    Index& index = *index_;
-    CellSpan span;
-    if (!span.Make(slot->record, index.hasUV)) {
-        Index::Bucket& bucket = index.buckets[vertex];
-        (bucket.outsideLast ? bucket.outsideLast->cellNext : bucket.outside) = slot;
-        bucket.outsideLast = slot;
-        return;
+// The index of the long buckets, made for one value of hasUV: per bucket
+// its records by cell, and those not placed in cells.
+struct SplitVertexTable::Index {
+    struct Bucket {
+        SplitVertex* tail;  // the bucket's last record
+        std::uint32_t length;
+        std::vector<Placed> outside;
+    };
+    explicit Index(bool uv, std::uint32_t vertices) : hasUV(uv), marks((vertices + 63) / 64, 0) {}
+
+    void Add(std::uint32_t vertex, Bucket& bucket, SplitVertex* record)
+    {
+        const Placed placed = {record, bucket.length++};
+        bucket.tail = record;
+        CellSpan span;
+        if (!span.Make(*record, hasUV)) {
+            bucket.outside.push_back(placed);
+            return;
+        }
+        CellKey key;
+        key.vertex = vertex;
+        std::copy(span.cell, span.cell + 5, key.c);
+        cells[key].push_back(placed);
     }
-    CellKey key;
-    key.vertex = vertex;
-    std::copy(span.cell, span.cell + 5, key.c);
-    Cell& cell = index.cells[key];
-    (cell.last ? cell.last->cellNext : cell.first) = slot;
-    cell.last = slot;
+
+    bool hasUV;
+    std::vector<std::uint64_t> marks;  // one bit per vertex: its bucket is indexed
+    std::unordered_map<CellKey, std::vector<Placed>, CellKeyHash> cells;
+    std::unordered_map<std::uint32_t, Bucket> buckets;
+};
+
+SplitVertexTable::SplitVertexTable(std::uint32_t n) : count(n), buckets(new SplitVertex*[n]()), used_(0) {}
+
+SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
+
+void SplitVertexTable::Clear()
+{
+    std::fill(buckets, buckets + count, nullptr);
+    used_ = 0;
+    index_.reset();
+}
+
+SplitVertex* SplitVertexTable::NewRecord(const SplitVertex& candidate)
+{
+    if (used_ == blocks_.size() * kBlockSize) blocks_.emplace_back(new SplitVertex[kBlockSize]);
+    SplitVertex* record = &blocks_[used_ / kBlockSize][used_ % kBlockSize];
+    ++used_;
+    *record = candidate;
+    record->next = nullptr;
+    return record;
+}
+
+bool SplitVertexTable::Indexed(std::uint32_t vertex) const
+{
+    return index_ && (index_->marks[vertex / 64] >> (vertex % 64) & 1u) != 0;
+}
+
+SplitVertex* SplitVertexTable::Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
+                                      bool& added)
+{
+    if (Indexed(vertex)) {
+        if (index_->hasUV == hasUV) return LookupIndexed(vertex, candidate, hasUV, added);
+        // A part of the other kind in the same table: the index goes.
+        index_.reset();
+    }
+    added = false;
+    SplitVertex** link = &buckets[vertex];
+    std::uint32_t length = 0;
+    for (SplitVertex* r = *link; r; r = r->next, ++length) {
+        if (SameVertex(*r, candidate, hasUV)) return r;
+        link = &r->next;
+    }
+    SplitVertex* record = NewRecord(candidate);
+    *link = record;
+    added = true;
+    if (length + 1 >= kIndexedLength) BuildIndex(vertex, hasUV);
+    return record;
 }
 
 void SplitVertexTable::BuildIndex(std::uint32_t vertex, bool hasUV)
 {
-    if (!index_) {
-        index_.reset(new Index);
-        index_->hasUV = hasUV;
-    }
+    if (!index_) index_.reset(new Index(hasUV, count));
     Index::Bucket& bucket = index_->buckets[vertex];
-    bucket.outside = bucket.outsideLast = nullptr;
-    for (SplitVertex* r = buckets[vertex]; r; r = r->next) {
-        AddToIndex(vertex, Slot::Of(r));
-        bucket.tail = r;
-    }
-    Slot::Of(buckets[vertex])->indexed = true;
+    bucket.length = 0;
+    for (SplitVertex* r = buckets[vertex]; r; r = r->next) index_->Add(vertex, bucket, r);
+    index_->marks[vertex / 64] |= std::uint64_t(1) << (vertex % 64);
 }
 
 SplitVertex* SplitVertexTable::LookupIndexed(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
@@ -233,13 +215,13 @@ SplitVertex* SplitVertexTable::LookupIndexed(std::uint32_t vertex, const SplitVe
     } else {
         // The first agreeing record of each cell that may hold one, and of
         // the records outside the cells; the earliest of them wins.
-        std::size_t best = 0;
-        const auto consider = [&](Slot* first) {
-            for (Slot* s = first; s; s = s->cellNext) {
-                if (found && s->order > best) return;
-                if (SameVertex(s->record, candidate, hasUV)) {
-                    found = &s->record;
-                    best = s->order;
+        std::uint32_t best = 0;
+        const auto consider = [&](const std::vector<Placed>& records) {
+            for (const Placed& p : records) {
+                if (found && p.place > best) return;
+                if (SameVertex(*p.record, candidate, hasUV)) {
+                    found = p.record;
+                    best = p.place;
                     return;
                 }
             }
@@ -259,17 +241,16 @@ SplitVertex* SplitVertexTable::LookupIndexed(std::uint32_t vertex, const SplitVe
             for (int i = 0; i < reachingCount; ++i)
                 if (mask & (1 << i)) key.c[reaching[i]] += span.below[reaching[i]] ? -1 : 1;
             const auto cell = index.cells.find(key);
-            if (cell != index.cells.end()) consider(cell->second.first);
+            if (cell != index.cells.end()) consider(cell->second);
         }
     }
     if (found) return found;
 
-    Slot* slot = NewRecord(candidate);
-    bucket.tail->next = &slot->record;
-    bucket.tail = &slot->record;
+    SplitVertex* record = NewRecord(candidate);
+    bucket.tail->next = record;
+    index.Add(vertex, bucket, record);
     added = true;
-    AddToIndex(vertex, slot);
-    return &slot->record;
+    return record;
 }
 
 bool IsSkippedMeshClass(Object* obj, bool bones)
@@ -339,41 +320,48 @@ int PartChannel(const MaterialEntry& entry)
     return -1;
 }
 
-// The texture vertices of a part after the entry's UV transform, each
-// transformed once, when a corner first names it.
-class PartUVs {
+// Per mesh vertex or texture vertex a value made once per part, when a
+// corner first needs it: the stamps tell the values of this part from those
+// of earlier ones.
+class PartValues {
 public:
-    PartUVs(SplitVertexTable::PartScratch& scratch, const UVVert* verts, int count, const Matrix3& transform)
-        : scratch_(scratch), verts_(verts), count_(count > 0 ? DWORD(count) : 0), transform_(transform)
+    PartValues(std::vector<Point3>& values, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
+               std::size_t count)
+        : values_(values), stamps_(stamps), stamp_(stamp)
     {
-        // The last place stands for every texture vertex outside the channel.
-        if (scratch_.uvs.size() < count_ + 1) {
-            scratch_.uvs.resize(count_ + 1);
-            scratch_.uvStamps.resize(count_ + 1, 0);
-        }
-        if (++scratch_.stamp == 0) {
-            std::fill(scratch_.uvStamps.begin(), scratch_.uvStamps.end(), 0);
-            scratch_.stamp = 1;
+        if (values_.size() < count) {
+            values_.resize(count);
+            stamps_.resize(count, 0);
         }
     }
 
-    const Point3& At(DWORD ti)
+    // The value at i, made by make() unless this part made it already.
+    template <class Make>
+    const Point3& At(std::size_t i, const Make& make)
     {
-        // A texture vertex outside the channel counts as the origin.
-        const DWORD at = ti < count_ ? ti : count_;
-        if (scratch_.uvStamps[at] != scratch_.stamp) {
-            scratch_.uvs[at] = (ti < count_ ? verts_[ti] : Point3(0.0f, 0.0f, 0.0f)) * transform_;
-            scratch_.uvStamps[at] = scratch_.stamp;
+        if (stamps_[i] != stamp_) {
+            values_[i] = make();
+            stamps_[i] = stamp_;
         }
-        return scratch_.uvs[at];
+        return values_[i];
     }
 
 private:
-    SplitVertexTable::PartScratch& scratch_;
-    const UVVert* verts_;
-    DWORD count_;
-    const Matrix3& transform_;
+    std::vector<Point3>& values_;
+    std::vector<std::uint32_t>& stamps_;
+    std::uint32_t stamp_;
 };
+
+// A new stamp for a part; the stamps start again when they run out.
+std::uint32_t NextStamp(SplitVertexTable::PartScratch& scratch)
+{
+    if (++scratch.stamp == 0) {
+        std::fill(scratch.positionStamps.begin(), scratch.positionStamps.end(), 0);
+        std::fill(scratch.uvStamps.begin(), scratch.uvStamps.end(), 0);
+        scratch.stamp = 1;
+    }
+    return scratch.stamp;
+}
 
 }  // namespace
 
@@ -390,32 +378,50 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
 
     // First the corners are shared out, then the part is emitted in one go,
     // so that its arrays are made at their final size.
-    bool firstFace = true;
-    bool hasUV = false;
-    const TVFace* tfaces = nullptr;
-    std::unique_ptr<PartUVs> uvs;
     SplitVertexTable::PartScratch& scratch = table.scratch;
+    const std::uint32_t stamp = NextStamp(scratch);
     std::vector<std::int32_t>& corners = scratch.corners;
-    std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emitted;
+    std::vector<std::uint32_t>& emitted = scratch.emitted;
     corners.clear();
     emitted.clear();
+    // Room for every face, taken up only as far as it is used.
+    corners.reserve(size_t(mesh.numFaces) * 3);
+    const std::size_t firstRecord = table.RecordCount();
+
+    bool firstFace = true;
+    bool hasUV = false;
+    const UVVert* tverts = nullptr;
+    const TVFace* tfaces = nullptr;
+    DWORD tvertCount = 0;
+    const Matrix3* uvTransform = nullptr;
+    std::unique_ptr<PartValues> uvs;
+    // Faces come in runs of one material id.
+    std::uint32_t lastMaterialId = 0;
+    bool lastInPart = nodeMaterials.slotToEntry[0] == entry;
 
     for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
         const Face& face = mesh.faces[f];
         const std::uint32_t materialId = (face.flags >> 16) & 0xFFFF;
-        if (nodeMaterials.slotToEntry[materialId % slots] != entry) continue;
+        if (materialId != lastMaterialId) {
+            lastMaterialId = materialId;
+            lastInPart = nodeMaterials.slotToEntry[materialId % slots] == entry;
+        }
+        if (!lastInPart) continue;
         if (!FaceInMesh(mesh, f)) continue;
         if (firstFace) {
             firstFace = false;
             const MaterialEntry& materialEntry = *nodeMaterials.entries[entryIndex];
             const int channel = PartChannel(materialEntry);
             if (channel >= 0) {
-                const UVVert* tverts = mesh.mapVerts(channel);
+                tverts = mesh.mapVerts(channel);
                 tfaces = mesh.mapFaces(channel);
                 hasUV = tverts && tfaces;
-                if (hasUV)
-                    uvs.reset(new PartUVs(scratch, tverts, mesh.getNumMapVerts(channel),
-                                          materialEntry.uvTransform));
+                const int n = mesh.getNumMapVerts(channel);
+                tvertCount = n > 0 ? DWORD(n) : 0;
+                uvTransform = &materialEntry.uvTransform;
+                // The last place stands for every texture vertex outside
+                // the channel, which counts as the origin.
+                if (hasUV) uvs.reset(new PartValues(scratch.uvs, scratch.uvStamps, stamp, tvertCount + 1));
             }
         }
 
@@ -425,23 +431,18 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             SplitVertex candidate;
             candidate.normal = normals[vi].GetNormalForFace(f, bits);
             if (hasUV) {
-                const Point3& uv = uvs->At(tfaces[f].t[k]);
+                const DWORD ti = tfaces[f].t[k];
+                const bool inside = ti < tvertCount;
+                const Point3& uv = uvs->At(inside ? ti : tvertCount, [&]() {
+                    return (inside ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f)) * *uvTransform;
+                });
                 candidate.u = uv.x;
                 candidate.v = uv.y;
             }
             candidate.index = std::int32_t(emitted.size());
             bool added = false;
             const SplitVertex* record = table.Lookup(vi, candidate, hasUV, added);
-            if (added) {
-                // The bucket's first record names the first emitted vertex of
-                // this mesh vertex, unless the table held records before.
-                const SplitVertex* head = table.Bucket(vi);
-                std::int32_t same = -1;
-                if (head != record && head->index >= 0 && size_t(head->index) < emitted.size() &&
-                    emitted[size_t(head->index)].record == head)
-                    same = head->index;
-                emitted.push_back({record, vi, same});
-            }
+            if (added) emitted.push_back(vi);
             corners.push_back(record->index);
         }
     }
@@ -449,23 +450,24 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
 
     auto tri = std::make_shared<kov::TriangleObject>(name);
     tri->reserve(emitted.size(), corners.size() / 3, hasUV);
-    std::vector<Point3>& positions = scratch.positions;
-    positions.resize(emitted.size());
+    PartValues positions(scratch.positions, scratch.positionStamps, stamp, size_t(mesh.numVerts));
     // Neighbouring corners of a face often carry the same normal.
     Point3 lastNormal, lastWritten;
     bool haveLast = false;
     for (size_t i = 0; i < emitted.size(); ++i) {
-        const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
-        positions[i] = e.samePosition < 0 ? mesh.verts[e.vertex] * M : positions[size_t(e.samePosition)];
-        tri->addVertex(positions[i].x, positions[i].y, positions[i].z);
-        const Point3& n = e.record->normal;
+        // Every record added for this part was emitted, in this order.
+        const SplitVertex& record = table.Record(firstRecord + i);
+        const DWORD vi = emitted[i];
+        const Point3& p = positions.At(vi, [&]() { return mesh.verts[vi] * M; });
+        tri->addVertex(p.x, p.y, p.z);
+        const Point3& n = record.normal;
         if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
             lastNormal = n;
             lastWritten = VectorTransform(M, n).Normalize();
             haveLast = true;
         }
         tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
-        if (hasUV) tri->addUV(e.record->u, e.record->v);
+        if (hasUV) tri->addUV(record.u, record.v);
     }
     for (size_t c = 0; c < corners.size(); c += 3)
         tri->addTriangle(corners[c], corners[c + 1], corners[c + 2]);

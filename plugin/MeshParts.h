@@ -61,45 +61,40 @@ public:
     // appended to the bucket, `added` is set, and the copy is returned.
     SplitVertex* Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
 
+    // The records handed out since Clear, in the order they were appended.
+    std::size_t RecordCount() const { return used_; }
+    const SplitVertex& Record(std::size_t i) const { return blocks_[i / kBlockSize][i % kBlockSize]; }
+
     std::uint32_t count;
     SplitVertex** buckets;
 
     // Working storage of the part being built, kept from part to part so
     // that its memory serves them all.
     struct PartScratch {
-        // An emitted vertex: its record, its mesh vertex, and the earlier
-        // emitted vertex of the same mesh vertex whose position it shares
-        // (-1: the position is its own).
-        struct Emitted {
-            const SplitVertex* record;
-            std::uint32_t vertex;
-            std::int32_t samePosition;
-        };
-        std::vector<std::int32_t> corners;  // three emitted indices per face
-        std::vector<Emitted> emitted;
-        std::vector<Point3> positions;  // of the emitted vertices, in the node's space
-        // Texture vertices after the entry's UV transform, valid where their
-        // stamp is the part's.
+        std::vector<std::int32_t> corners;   // three emitted indices per face
+        std::vector<std::uint32_t> emitted;  // the mesh vertex of each emitted vertex
+        // Per mesh vertex its position in the node's space, and per texture
+        // vertex its coordinate after the entry's UV transform, each valid
+        // where its stamp is the part's.
+        std::vector<Point3> positions;
+        std::vector<std::uint32_t> positionStamps;
         std::vector<Point3> uvs;
         std::vector<std::uint32_t> uvStamps;
         std::uint32_t stamp = 0;
     } scratch;
 
 private:
-    struct Slot;
-    struct Cell;
-    struct CellKey;
-    struct CellKeyHash;
+    static const std::size_t kBlockSize = 4096;  // records per block of the pool
     struct Index;
 
-    Slot* NewRecord(const SplitVertex& candidate);
+    SplitVertex* NewRecord(const SplitVertex& candidate);
     SplitVertex* LookupIndexed(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
     void BuildIndex(std::uint32_t vertex, bool hasUV);
-    void AddToIndex(std::uint32_t vertex, Slot* slot);
+    bool Indexed(std::uint32_t vertex) const;
 
-    std::vector<std::unique_ptr<Slot[]>> blocks_;  // the record pool
-    std::size_t used_;                             // records handed out since Clear
-    std::unique_ptr<Index> index_;                 // of the long buckets; null while there is none
+    std::vector<std::unique_ptr<SplitVertex[]>> blocks_;  // the record pool
+    std::size_t used_;                                    // records handed out since Clear
+    std::unique_ptr<Index> index_;                        // of the long buckets; null while there is none
 };
 
 // Objects that are never exported as meshes: the host's bone object while
