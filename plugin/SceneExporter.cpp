@@ -19,22 +19,6 @@ namespace {
 
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
 
-// UTF-8 as UTF-16; text that is no UTF-8 is read in the system's code page.
-std::wstring Widen(const std::string& text)
-{
-    if (text.empty()) return std::wstring();
-    UINT codePage = CP_UTF8;
-    int length =
-        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) {
-        codePage = CP_ACP;
-        length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
-    }
-    std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &wide[0], length);
-    return wide;
-}
-
 // The path less its last four characters (whole characters of UTF-8); a
 // path of fewer than four stays whole.
 std::string DropLastFourCharacters(const std::string& path)
@@ -73,16 +57,6 @@ private:
 };
 
 }  // namespace
-
-std::string PathToUtf8(const wchar_t* path)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return std::string();
-    std::string utf8(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path, -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(size_t(length - 1));
-    return utf8;
-}
 
 SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
                              std::set<INode*> changedNodes)

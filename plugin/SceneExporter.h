@@ -24,10 +24,6 @@ class NodeMaterials;
 class SplitVertexTable;
 class VertexNormal;
 
-// The export path as the scene library takes it (UTF-8), from the host's
-// wide path; what the action handler hands to SceneExporter::Export.
-std::string PathToUtf8(const wchar_t* path);
-
 class SceneExporter {
 public:
     // Reads the host's current time, animation range and ticks per frame.

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "RendererRegistry.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 
 #include <climits>
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "standin_protocol.h"
 
 #include <winsock2.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace livetest {
+namespace kovtest {
 
 namespace {
 
@@ -270,25 +270,4 @@ std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstri
 
 std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::string escaped(const std::string& bytes)
-{
-    std::string out;
-    char hex[8];
-    for (unsigned char c : bytes) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20 || c >= 0x7F) {
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace livetest
+}  // namespace kovtest
