@@ -3,6 +3,7 @@
 // coordinate.
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <mesh.h>
@@ -188,7 +189,9 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
     const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M,
                                       WideToNarrow(node->GetName()), part);
     if (part) {
-        part->setMaterial(nodeMaterials.entries[entryIndex]->material);
+        const MaterialEntry& entry = *nodeMaterials.entries[entryIndex];
+        for (const std::string& error : entry.errors) sceneApi->error(NodeError(node->GetName(), error));
+        part->setMaterial(entry.material);
         part->write(*sceneApi);
     }
     table.Clear();
