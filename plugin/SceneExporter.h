@@ -75,6 +75,11 @@ public:
     // maps to the entry; leaves the split table empty.
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials);
+    // The same with the node's matrix M from the object's space into its own
+    // space, which the mesh export computes once for all parts.
+    bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
+                        const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials,
+                        const Matrix3& M);
     // Every camera under node.
     virtual void ExportCameras(INode* node);
     // One camera node, written through sceneApi.

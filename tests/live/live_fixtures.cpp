@@ -157,7 +157,7 @@ StandinRenderer::StandinRenderer(const std::wstring& folder, const std::wstring&
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
-    if (options.find(L"--delay-ms") == std::wstring::npos) {
+    if (options.find(L"--after") == std::wstring::npos) {
         ready_ = waitForFile(folder + L"\\ready-" + std::to_wstring(pid_) + L".txt", 15000);
     }
 }
@@ -248,12 +248,17 @@ void writeFile(const std::wstring& path, const std::string& bytes)
 
 bool waitForFile(const std::wstring& path, DWORD timeoutMs)
 {
+    // Until it opens for reading: a file the renderer has just renamed into
+    // place refuses to open while the renamer still holds it.
     DWORD begin = GetTickCount();
-    while (!fileExists(path)) {
+    for (;;) {
+        if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+            std::fclose(f);
+            return true;
+        }
         if (GetTickCount() - begin > timeoutMs) return false;
         Sleep(20);
     }
-    return true;
 }
 
 std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern)

@@ -67,7 +67,7 @@ private:
 // stopped (killed) by the destructor.
 class StandinRenderer {
 public:
-    // Waits (bounded) until it listens, unless options hold --delay-ms.
+    // Waits (bounded) until it listens, unless options hold --after.
     StandinRenderer(const std::wstring& folder, const std::wstring& options);
     ~StandinRenderer();
     StandinRenderer(const StandinRenderer&) = delete;
@@ -102,7 +102,7 @@ int freePort();
 bool fileExists(const std::wstring& path);
 std::string readFile(const std::wstring& path);
 void writeFile(const std::wstring& path, const std::string& bytes);
-// Waits, at most timeoutMs, for a file to exist.
+// Waits, at most timeoutMs, for a file to exist and open for reading.
 bool waitForFile(const std::wstring& path, DWORD timeoutMs);
 // Names in a folder matching a pattern such as L"received-*.zev", sorted.
 std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern);

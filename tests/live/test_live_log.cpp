@@ -41,7 +41,7 @@ TEST(LogChild, WriteLines)
         return "";
     };
     FILE_LOG(logNONE) << "never" << part();
-    const int line = __LINE__;
+    const int line = __LINE__ + 1;  // the line of the next statement
     FILE_LOG(logDEBUG) << "abc" << part();
     FILE_LOG(logWARNING) << "100% sure, %s %d";
     writeFile(environmentValue(kReportVariable), std::to_string(line) + " " + std::to_string(evaluated));

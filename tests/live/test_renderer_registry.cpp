@@ -307,6 +307,14 @@ TEST(RegistryUtilities, PathsAndNumbers)
     EXPECT_TRUE(RendererRegistry::isDirectory(folder.path()));
     EXPECT_FALSE(RendererRegistry::isDirectory(file));
 
+    // A replaced sleep takes every wait until nullptr puts the system's back.
+    static unsigned recorded = 0;
+    const RendererRegistry::SleepFunction record = [](unsigned milliseconds) { recorded = milliseconds; };
+    const RendererRegistry::SleepFunction system = RendererRegistry::setSleep(record);
+    RendererRegistry::sleepMs(5000);
+    EXPECT_EQ(recorded, 5000u);
+    EXPECT_EQ(RendererRegistry::setSleep(nullptr), record);
+    EXPECT_EQ(RendererRegistry::setSleep(nullptr), system);
     DWORD begin = GetTickCount();
     RendererRegistry::sleepMs(200);
     EXPECT_GE(GetTickCount() - begin, 150u);

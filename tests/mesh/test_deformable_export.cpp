@@ -10,7 +10,7 @@
 
 #include "DeformableAnimation.h"
 #include "ExportDeformable.h"
-#include "MeshSplit.h"
+#include "MeshParts.h"
 #include "MeshTestSupport.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"

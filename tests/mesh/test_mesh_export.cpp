@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "MeshSplit.h"
+#include "MeshParts.h"
 #include "MeshTestSupport.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"

@@ -381,4 +381,19 @@ long RendererRegistry::toLong(const std::wstring& text, int base)
 
 std::wstring RendererRegistry::intToWString(int value) { return std::to_wstring(value); }
 
-void RendererRegistry::sleepMs(unsigned milliseconds) { Sleep(milliseconds); }
+namespace {
+
+void systemSleep(unsigned milliseconds) { Sleep(milliseconds); }
+
+RendererRegistry::SleepFunction currentSleep = &systemSleep;
+
+}  // namespace
+
+RendererRegistry::SleepFunction RendererRegistry::setSleep(SleepFunction sleep)
+{
+    SleepFunction replaced = currentSleep;
+    currentSleep = sleep ? sleep : &systemSleep;
+    return replaced;
+}
+
+void RendererRegistry::sleepMs(unsigned milliseconds) { currentSleep(milliseconds); }

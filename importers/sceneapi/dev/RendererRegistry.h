@@ -79,5 +79,12 @@ public:
     static std::wstring joinPath(const std::wstring& a, const std::wstring& b);
     static long toLong(const std::wstring& text, int base);
     static std::wstring intToWString(int value);
+
+    // Every wait of the live connection goes through sleepMs, which calls the
+    // system's sleep unless a test has put another function in its place
+    // (setSleep; nullptr puts the system's back). setSleep returns the
+    // function it replaced.
+    typedef void (*SleepFunction)(unsigned milliseconds);
+    static SleepFunction setSleep(SleepFunction sleep);
     static void sleepMs(unsigned milliseconds);
 };
