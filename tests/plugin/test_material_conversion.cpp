@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -274,11 +276,84 @@ TEST_F(MaterialTest, EmptyMaterialNameIsCutTo255Characters)
     EXPECT_EQ(std::string(table->entries[0]->name), std::string(255, 'n'));
 }
 
-TEST_F(MaterialTest, EmptyMaterialNameShowsInexpressibleCharactersAsQuestionMarks)
+// How the Zev text names a text: in quotes, or as xX and hexadecimal bytes
+// once it holds a byte of 0x80 and above.
+std::string ZevName(const std::string& bytes)
 {
-    INode* greek = KovStandin_AddNode(L"Kiste\u03A9x");
-    auto table = NodeMaterials::Create(MakeMesh({0}), greek, 0);
-    EXPECT_STREQ(table->entries[0]->name, "Kiste?x - EmptyMaterial#0 : 0:0:0");
+    bool quoted = true;
+    for (unsigned char c : bytes) quoted = quoted && c < 0x80 && c != '"' && c != '\n' && c != '\r';
+    if (quoted) return "\"" + bytes + "\"";
+    std::string name = "xX";
+    for (unsigned char c : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        name += hex;
+    }
+    return name;
+}
+
+// Host names outside Latin-1 as material names and as the names of empty
+// materials: whole and distinct, in UTF-8; Latin-1 names as they always were.
+struct NameCase {
+    const char* what;
+    std::wstring name;
+    std::string bytes;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+
+class HostNames : public MaterialTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(HostNames, StayWholeAndDistinct)
+{
+    const NameCase& c = GetParam();
+    auto converted = Convert(KovStandin_AddMaterial(c.name.c_str(), kStandard));
+    const std::string text = MaterialText(*converted->entries[0]);
+    const std::string head = "material " + ZevName(c.bytes) + " {\n";
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    auto empty = NodeMaterials::Create(MakeMesh({0}), KovStandin_AddNode(c.name.c_str()), 0);
+    EXPECT_EQ(std::string(empty->entries[0]->name), c.bytes + " - EmptyMaterial#0 : 0:0:0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostNames,
+                         testing::Values(NameCase{"Ascii", L"-", "-"},
+                                         NameCase{"Latin1", L"Caf\u00e9", "Caf\xe9"},
+                                         NameCase{"Cjk", L"\u4e2d", "\xe4\xb8\xad"},
+                                         NameCase{"OtherCjk", L"\u592d", "\xe5\xa4\xad"},
+                                         NameCase{"Greek", L"Kiste\u03A9x", "Kiste\xce\xa9x"},
+                                         NameCase{"LowByteZero",
+                                                  L"a\u0100"
+                                                  L"b",
+                                                  "a\xc4\x80"
+                                                  "b"},
+                                         NameCase{"Emoji", L"\U0001F600", "\xf0\x9f\x98\x80"},
+                                         NameCase{"CombiningMark", L"e\u0301", "e\xcc\x81"}),
+                         [](const testing::TestParamInfo<NameCase>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// The name of an empty material in UTF-8 is cut to 255 bytes between
+// characters, never inside one.
+TEST_F(MaterialTest, EmptyMaterialNameInUtf8IsCutBetweenCharacters)
+{
+    std::string twoByte;
+    for (int i = 0; i < 127; ++i) twoByte += "\xc5\x81";
+    const struct {
+        std::wstring name;
+        std::string expected;
+    } cases[] = {
+        {std::wstring(100, L'\u4e2d'),
+         [] {
+             std::string cjk;
+             for (int i = 0; i < 85; ++i) cjk += "\xe4\xb8\xad";
+             return cjk;
+         }()},
+        {std::wstring(200, L'\u0141'), twoByte},
+    };
+    for (const auto& c : cases) {
+        auto table = NodeMaterials::Create(MakeMesh({0}), KovStandin_AddNode(c.name.c_str()), 0);
+        EXPECT_EQ(std::string(table->entries[0]->name), c.expected);
+    }
 }
 
 // --- Material classes ----------------------------------------------------------
@@ -333,6 +408,83 @@ TEST_F(MaterialTest, StandardMaterialBitmapGivesTheResolvedPathChannelAndTransfo
                   "surface 2\n"
                   "flags 4096\n"
                   "}\n");
+}
+
+// The texture paths of a Zev text (the "texture" parameters of its shaders
+// and the "file" of web lights), as bytes.
+std::vector<std::string> TexturePaths(const std::string& text)
+{
+    std::vector<std::string> paths;
+    for (const std::string key : {"\"texture\" ", "\"file\" "}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const size_t p = at + key.size();
+            if (text.compare(p, 1, "\"") == 0) {
+                paths.push_back(text.substr(p + 1, text.find('"', p + 1) - p - 1));
+            } else if (text.compare(p, 2, "xX") == 0) {
+                std::string bytes;
+                for (size_t h = p + 2; h + 1 < text.size() && std::isxdigit((unsigned char)text[h]); h += 2)
+                    bytes += char(std::stoi(text.substr(h, 2), nullptr, 16));
+                paths.push_back(bytes);
+            }
+        }
+    }
+    return paths;
+}
+
+// Every texture path that the text names is a file on disk, read as the
+// renderer reads the scene's 8-bit text.
+void ExpectTexturesExist(const std::string& text)
+{
+    for (const std::string& path : TexturePaths(text)) {
+        std::wstring wide;
+        for (unsigned char c : path) wide += wchar_t(c);
+        EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES) << ZevName(path);
+    }
+}
+
+// The long form of a path, to tell which file a short form names.
+std::wstring LongPath(const std::string& path)
+{
+    const std::wstring wide(path.begin(), path.end());
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetLongPathNameW(wide.c_str(), full, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(full) : std::wstring();
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+// A bitmap in a folder named with characters outside Latin-1 is written by
+// the short form of its path, which names that file; a path without a
+// short form stays UTF-8, and the entry says so for the scene.
+TEST_F(MaterialTest, BitmapOutsideLatin1IsReachedByThePathWritten)
+{
+    const std::wstring folder = resources.path() + L"\\\u6728";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WriteBytes(folder + L"\\grain.png", "grain");
+    Mtl* mtl = KovStandin_AddMaterial(L"Grain", kStandard);
+    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
+                            KovStandin_AddBitmapTex(L"G", (folder + L"\\grain.png").c_str(), 1), true);
+    KovStandin_SetSubTexmap(mtl, 6, L"Opacity",
+                            KovStandin_AddBitmapTex(L"M", (folder + L"\\missing.png").c_str(), 1), true);
+    auto table = Convert(mtl);
+    const std::string text = MaterialText(*table->entries[0]);
+    const std::vector<std::string> paths = TexturePaths(text);
+    ASSERT_EQ(paths.size(), 2u) << text;
+    const std::string missing = Narrow(folder) + "\\missing.png";
+    EXPECT_EQ(paths[1], missing);
+    EXPECT_EQ(missing.find("\xe6\x9c\xa8"), missing.size() - 15);
+    EXPECT_EQ(LongPath(paths[0]), folder + L"\\grain.png") << ZevName(paths[0]);
+    for (unsigned char c : paths[0]) EXPECT_LT(c, 0x80) << ZevName(paths[0]);
+    EXPECT_EQ(table->entries[0]->errors,
+              std::vector<std::string>{"texture " + missing +
+                                       " has no short form in plain ASCII and is written as UTF-8"});
 }
 
 // A bitmap map in the diffuse slot of a standard material, in states that
@@ -717,9 +869,38 @@ std::string ReadBytes(const std::wstring& path)
     return bytes;
 }
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::uint32_t BigEndian32(const std::string& bytes, size_t at)
+{
+    std::uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
 
-TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
+// The colour of the first pixel of a baked PNG (8-bit RGBA, stored zlib
+// blocks, as the host writes it), "rrggbbaa"; empty when the file is not
+// such a PNG.
+std::string FirstPixel(const std::wstring& file)
+{
+    const std::string png = ReadBytes(file);
+    if (png.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return std::string();
+    std::string z;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const size_t length = BigEndian32(png, at);
+        if (png.compare(at + 4, 4, "IDAT") == 0) z += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    // The zlib header, then the first stored block: its header byte and the
+    // length pair; the scanline starts with its filter byte.
+    if (z.size() < 2 + 5 + 5 || (z[2] & 0x06) != 0) return std::string();
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", (unsigned char)z[8], (unsigned char)z[9],
+                  (unsigned char)z[10], (unsigned char)z[11]);
+    return hex;
+}
+
+const BMM_Color_64 kGreen = {0, 0xFFFF, 0, 0xFFFF};
+
+TEST_F(MaterialTest, ProceduralMapIsBakedOncePerExportAndReferredToByEveryTable)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Brick", kStandard);
     KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 3, kRed),
@@ -728,6 +909,7 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
     const std::wstring file = TexturesFolder() + L"Brick_diffuse.png";
     const std::wstring f = L"\"" + file + L"\"";
 
+    const BakeScope bakes;
     KovStandin_ClearCalls();
     auto first = Table(MakeMesh({0}, {3}), 320);
     EXPECT_EQ(KovStandin_Calls(L"B"), (std::vector<std::wstring>{
@@ -748,6 +930,7 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
                                              "\x00\x00\x04\x00\x00\x00\x04\x00"
                                              "\x08\x06\x00\x00\x00",
                                              29));
+    EXPECT_EQ(FirstPixel(file), "ff0000ff");
 
     KovStandin_ClearCalls();
     auto second = Table(MakeMesh({0}, {3}), 640);
@@ -779,71 +962,189 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
         EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], 3);
         EXPECT_EQ(table->entries[0]->uvTransform, IdentityMatrix3());
         EXPECT_EQ(MaterialText(*table->entries[0]), expected);
+        EXPECT_EQ(table->entries[0]->errors, std::vector<std::string>{});
     }
 }
 
-TEST_F(MaterialTest, MaterialsOfOneNameShareTheFileOfTheFirstBake)
+// Two maps whose materials want one file name get a file each, in their
+// own colours; one map that several materials wear is baked once.
+TEST_F(MaterialTest, EveryMapBakesIntoAFileOfItsOwn)
 {
-    Mtl* multi = KovStandin_AddMaterial(L"Multi", kMulti);
-    KovStandin_SetSubMaterialCount(multi, 2);
-    for (int i = 0; i < 2; ++i) {
-        Mtl* twin = KovStandin_AddMaterial(L"Twin", kStandard);
-        const wchar_t* mapName = i == 0 ? L"FirstBump" : L"SecondBump";
-        KovStandin_SetSubTexmap(twin, 8, L"Bump", KovStandin_AddProceduralMap(mapName, kNoise, 1, kRed),
-                                true);
-        KovStandin_SetSubMaterial(multi, i, twin);
-    }
-    KovStandin_SetNodeMaterial(node, multi);
-    KovStandin_ClearCalls();
-    auto table = Table(MakeMesh({0, 1}));
-    ASSERT_NE(table->entries[1].get(), nullptr);
-    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
-              (std::vector<std::wstring>{L"RenderBitmap(\"FirstBump\", 0, 1, 0)"}));
-    const std::wstring file = TexturesFolder() + L"Twin_bump.png";
-    EXPECT_TRUE(livetest::fileExists(file));
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(table->entries[i]->uvChannel[BumpChannel], 1);
-        EXPECT_NE(MaterialText(*table->entries[i])
-                      .find("\"texture\" \"" + Narrow(file) + "\",\n\"uv_projection\" 4,\n\"bump_height\""),
-                  std::string::npos);
+    const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+        const wchar_t* firstFile;
+        const wchar_t* secondFile;
+    } cases[] = {
+        {L"Wood", L"Wood", L"Wood_bump.png", L"Wood_bump_2.png"},
+        {L"a/b", L"a:b", L"a_b_bump.png", L"a_b_bump_2.png"},
+        {L"Oak", L"OAK", L"Oak_bump.png", L"OAK_bump_2.png"},
+    };
+    for (const auto& c : cases) {
+        const BakeScope bakes;
+        Mtl* multi = KovStandin_AddMaterial(L"Multi", kMulti);
+        KovStandin_SetSubMaterialCount(multi, 3);
+        Texmap* red = KovStandin_AddProceduralMap(L"Red", kNoise, 1, kRed);
+        Texmap* green = KovStandin_AddProceduralMap(L"Green", kNoise, 1, kGreen);
+        const std::vector<std::pair<const wchar_t*, Texmap*>> subs = {
+            {c.first, red}, {c.second, green}, {L"Shared", red}};
+        for (int i = 0; i < 3; ++i) {
+            Mtl* sub = KovStandin_AddMaterial(subs[size_t(i)].first, kStandard);
+            KovStandin_SetSubTexmap(sub, 8, L"Bump", subs[size_t(i)].second, true);
+            KovStandin_SetSubMaterial(multi, i, sub);
+        }
+        KovStandin_SetNodeMaterial(node, multi);
+        KovStandin_ClearCalls();
+        auto table = Table(MakeMesh({0, 1, 2}));
+        EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
+                  (std::vector<std::wstring>{L"RenderBitmap(\"Red\", 0, 1, 0)",
+                                             L"RenderBitmap(\"Green\", 0, 1, 0)"}));
+        const std::wstring files[] = {TexturesFolder() + c.firstFile, TexturesFolder() + c.secondFile,
+                                      TexturesFolder() + c.firstFile};
+        EXPECT_EQ(FirstPixel(files[0]), "ff0000ff") << Narrow(c.firstFile);
+        EXPECT_EQ(FirstPixel(files[1]), "00ff00ff") << Narrow(c.secondFile);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(table->entries[size_t(i)].get(), nullptr);
+            EXPECT_EQ(TexturePaths(MaterialText(*table->entries[size_t(i)])),
+                      std::vector<std::string>{Narrow(files[i])});
+        }
+        KovStandin_ClearMaterials();
     }
 }
 
-TEST_F(MaterialTest, BitmapThatCannotBeMadeIsNotRetriedAndTheTextureStands)
+// A name becomes a file name in the texture folder: what Windows forbids,
+// characters above U+00FF and leading and trailing dots and blanks become
+// '_', a device name gets a '_' in front; Latin-1 stays.
+TEST_F(MaterialTest, BakedFileNameStaysInTheTextureFolderAndIsTheOneWritten)
+{
+    const struct {
+        const wchar_t* material;
+        const wchar_t* file;
+    } cases[] = {
+        {L"..\\up/a:b*c?d\"e<f>g|h\x01i #2", L"___up_a_b_c_d_e_f_g_h_i #2"},
+        {L"\u6728\u6750", L"__"},
+        {L" .Wood. ", L"__Wood__"},
+        {L"Caf\u00e9", L"Caf\u00e9"},
+        {L"CON", L"_CON"},
+        {L"nul.x", L"_nul.x"},
+        {L"com1", L"_com1"},
+        {L"LPT9 .a", L"_LPT9 .a"},
+        {L"COM\u00b2", L"_COM\u00b2"},
+        {L"COM10", L"COM10"},
+        {L"Console", L"Console"},
+    };
+    for (const auto& c : cases) {
+        const BakeScope bakes;
+        Mtl* mtl = KovStandin_AddMaterial(c.material, kStandard);
+        KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
+                                KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed), true);
+        KovStandin_ClearCalls();
+        auto table = Convert(mtl);
+        const std::wstring file = TexturesFolder() + c.file + L"_diffuse.png";
+        ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
+        EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
+                  L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
+        EXPECT_EQ(FirstPixel(file), "ff0000ff") << Narrow(c.file);
+        const std::string text = MaterialText(*table->entries[0]);
+        EXPECT_EQ(TexturePaths(text), std::vector<std::string>{Narrow(file)});
+        ExpectTexturesExist(text);
+    }
+}
+
+// The texture folder as the registry and the disk have it: without a
+// resource folder nothing is baked; a missing texture folder is made; a
+// file in its place makes the bake fail. Whatever is not baked gives no
+// texture and one error for the material.
+struct BakeFolderCase {
+    const char* what;
+    bool resourceFolder;              // the registry names one
+    const char* texturesIs;           // "folder", "missing" or "file"
+    std::vector<std::wstring> calls;  // of the bitmap manager and bitmaps
+    std::string error;                // empty: baked
+};
+
+void PrintTo(const BakeFolderCase& c, std::ostream* os) { *os << c.what; }
+
+class BakeFolder : public MaterialTest, public testing::WithParamInterface<BakeFolderCase> {};
+
+TEST_P(BakeFolder, BakesOnlyIntoAFolderThatIsThere)
+{
+    const BakeFolderCase& c = GetParam();
+    const std::wstring textures = resources.path() + L"\\textures";
+    RemoveDirectoryW(textures.c_str());
+    if (std::string(c.texturesIs) == "folder") CreateDirectoryW(textures.c_str(), nullptr);
+    if (std::string(c.texturesIs) == "file") WriteBytes(textures, "not a folder");
+    std::unique_ptr<livetest::RegistrySandbox> bare;
+    if (!c.resourceFolder) bare.reset(new livetest::RegistrySandbox);
+
+    Mtl* mtl = KovStandin_AddMaterial(L"Tile", kGeneric);
+    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed),
+                            true);
+    const BakeScope bakes;
+    KovStandin_ClearCalls();
+    auto table = Convert(mtl);
+    std::vector<std::wstring> calls;
+    for (const std::wstring& call : KovStandin_Calls(L"B")) calls.push_back(call.substr(0, call.find(L'(')));
+    EXPECT_EQ(calls, c.calls);
+    const std::string text = MaterialText(*table->entries[0]);
+    EXPECT_EQ(TexturePaths(text).size(), c.error.empty() ? 1u : 0u) << text;
+    ExpectTexturesExist(text);
+    EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], 1);
+    EXPECT_EQ(table->entries[0]->errors,
+              c.error.empty()
+                  ? std::vector<std::string>{}
+                  : std::vector<std::string>{"the diffuse map of material Tile is left out: " + c.error});
+}
+
+const std::vector<std::wstring> kBakeCalls = {L"BitmapManager::Create", L"Bitmap::OpenOutput",
+                                              L"Bitmap::Write", L"Bitmap::Close", L"Bitmap::DeleteThis"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BakeFolder,
+    testing::Values(BakeFolderCase{"Present", true, "folder", kBakeCalls, ""},
+                    BakeFolderCase{"Missing", true, "missing", kBakeCalls, ""},
+                    BakeFolderCase{
+                        "FileInItsPlace", true, "file", {}, "a file stands where the texture folder belongs"},
+                    BakeFolderCase{"NoResourceFolder",
+                                   false,
+                                   "folder",
+                                   {},
+                                   "no texture folder: the registry names no resource folder"}),
+    [](const testing::TestParamInfo<BakeFolderCase>& info) { return std::string(info.param.what); });
+
+// A bake that fails gives no texture and is tried again in the next export,
+// not before.
+TEST_F(MaterialTest, FailedBakeGivesNoTextureAndIsRetriedInTheNextExport)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"NoMemory", kGeneric);
     KovStandin_SetSubTexmap(mtl, 0, L"Opacity", KovStandin_AddProceduralMap(L"Cells", kNoise, 1, kRed), true);
-    KovStandin_SetBitmapCreateFails(true);
-    KovStandin_ClearCalls();
-    auto first = Convert(mtl);
-    KovStandin_SetBitmapCreateFails(false);
-    auto second = Convert(mtl);
     const std::wstring file = TexturesFolder() + L"NoMemory_opacity.png";
-    EXPECT_EQ(KovStandin_Calls(L"B"),
-              std::vector<std::wstring>{L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)"});
-    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), std::vector<std::wstring>{});
-    EXPECT_FALSE(livetest::fileExists(file));
-    for (auto* table : {first.get(), second.get()}) {
-        EXPECT_EQ(table->entries[0]->uvChannel[OpacityChannel], 1);
-        EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
-                  std::string::npos);
-    }
-}
-
-TEST_F(MaterialTest, BakedFileStaysInTheTextureFolderWhateverTheMaterialName)
-{
-    Mtl* mtl = KovStandin_AddMaterial(L"..\\up/a:b*c?d\"e<f>g|h\x01i #2", kStandard);
-    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed),
-                            true);
+    const std::wstring create = L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)";
     KovStandin_ClearCalls();
-    auto table = Convert(mtl);
-    const std::wstring file = TexturesFolder() + L".._up_a_b_c_d_e_f_g_h_i #2_diffuse.png";
-    ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
-    EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
-              L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
-    EXPECT_TRUE(livetest::fileExists(file));
-    EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
-              std::string::npos);
+    {
+        const BakeScope firstExport;
+        KovStandin_SetBitmapCreateFails(true);
+        auto first = Convert(mtl);
+        KovStandin_SetBitmapCreateFails(false);
+        auto again = Convert(mtl);
+        EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{create});
+        EXPECT_FALSE(livetest::fileExists(file));
+        for (auto* table : {first.get(), again.get()}) {
+            EXPECT_EQ(TexturePaths(MaterialText(*table->entries[0])), std::vector<std::string>{});
+            EXPECT_EQ(
+                table->entries[0]->errors,
+                std::vector<std::string>{
+                    "the opacity map of material NoMemory is left out: the host could not make the bitmap"});
+        }
+    }
+    const BakeScope nextExport;
+    KovStandin_ClearCalls();
+    auto next = Convert(mtl);
+    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
+              std::vector<std::wstring>{L"RenderBitmap(\"Cells\", 0, 1, 0)"});
+    EXPECT_EQ(FirstPixel(file), "ff0000ff");
+    EXPECT_EQ(TexturePaths(MaterialText(*next->entries[0])), std::vector<std::string>{Narrow(file)});
+    EXPECT_EQ(next->entries[0]->errors, std::vector<std::string>{});
 }
 
 TEST_F(MaterialTest, ProceduralMapOnAMissingChannelIsNotBaked)
