@@ -12,6 +12,8 @@
 
 #include "Log.h"
 #include "NodeMaterials.h"
+#include "Platform.h"
+#include "RendererRegistry.h"
 #include "SmartMaterial.h"
 #include "Utilities.h"
 
@@ -244,26 +246,8 @@ void CopyWholeCharacters(char* buffer, size_t size, const std::string& text)
 MSTR GetTexturesFolder()
 {
     std::wstring folder;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kovane\\Tessaro 10", 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
-        DWORD type = 0;
-        DWORD size = 0;
-        if (RegQueryValueExW(key, L"ResourceFolder", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-            type == REG_SZ && size > 1) {
-            std::vector<BYTE> data(size);
-            if (RegQueryValueExW(key, L"ResourceFolder", nullptr, &type, data.data(), &size) ==
-                    ERROR_SUCCESS &&
-                type == REG_SZ) {
-                const size_t units = size / sizeof(wchar_t);
-                const wchar_t* text = reinterpret_cast<const wchar_t*>(data.data());
-                size_t length = 0;
-                while (length < units && text[length] != 0) ++length;
-                folder.assign(text, length);
-            }
-        }
-        RegCloseKey(key);
-    }
+    kov::RegKey key = kov::RegKey::open(HKEY_LOCAL_MACHINE, RendererRegistry::baseKeyName() + L"Tessaro 10");
+    if (key) kov::readRegistryText(key.get(), L"ResourceFolder", 0, folder, true);
     folder += L"/textures/";
     return MSTR(folder.c_str());
 }

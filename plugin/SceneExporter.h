@@ -24,10 +24,6 @@ class NodeMaterials;
 class SplitVertexTable;
 class VertexNormal;
 
-// The export path as the scene library takes it (UTF-8), from the host's
-// wide path; what the action handler hands to SceneExporter::Export.
-std::string PathToUtf8(const wchar_t* path);
-
 class SceneExporter {
 public:
     // Reads the host's current time, animation range and ticks per frame.
@@ -96,7 +92,7 @@ public:
     std::int32_t ticksPerFrame;
     std::shared_ptr<Kov::Options> options;           // the plug-in's one options object
     std::set<INode*> changedNodes;                   // read in update mode
-    std::shared_ptr<LightConverter> lightConverter;  // owned; one per output
+    std::unique_ptr<LightConverter> lightConverter;  // one per output
     Box3 sceneBounds;
     bool animationMode;  // a per-frame export is running
     bool updateMode;     // the "Update" action

@@ -13,10 +13,10 @@
 #include "LightLinkFactory.h"
 #include "RendererRegistry.h"
 #include "kovSceneapi_oo.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "tessarolive_loader.h"
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater)
     const std::string line =
         "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
         "(<tessaro_instance>[^\r\n]*</tessaro_instance>\r\n){3}\r\n";
-    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << escaped(log);
+    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << Escaped(log);
     EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
                            " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
     EXPECT_EQ(launches(), 0);
@@ -392,8 +392,8 @@ TEST_F(LinkFactoryTest, SceneReachesTheRendererAsZevTextWithoutHeader)
         "//---kovane:dal:7---\n//---import:dal:1---\n//---id:1---\n"
         "// This is a Tessaro scene file\n\n";
     ASSERT_EQ(zev.substr(0, header.size()), header);
-    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << escaped(live) << "\nfile: " << escaped(zev);
-    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << escaped(live);
+    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << Escaped(live) << "\nfile: " << Escaped(zev);
+    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << Escaped(live);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 #include "kov_standin_host.h"
 #include "kov_standin_material.h"
 #include "kov_standin_scene.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 
 namespace {
 
@@ -150,8 +150,8 @@ protected:
     }
     std::wstring TexturesFolder() const { return resources.path() + L"/textures/"; }
 
-    livetest::RegistrySandbox registry;
-    livetest::ScratchFolder resources;
+    kovtest::RegistrySandbox registry;
+    kovtest::ScratchFolder resources;
     INode* node = nullptr;
 };
 
@@ -1074,8 +1074,8 @@ TEST_P(BakeFolder, BakesOnlyIntoAFolderThatIsThere)
     RemoveDirectoryW(textures.c_str());
     if (std::string(c.texturesIs) == "folder") CreateDirectoryW(textures.c_str(), nullptr);
     if (std::string(c.texturesIs) == "file") WriteBytes(textures, "not a folder");
-    std::unique_ptr<livetest::RegistrySandbox> bare;
-    if (!c.resourceFolder) bare.reset(new livetest::RegistrySandbox);
+    std::unique_ptr<kovtest::RegistrySandbox> bare;
+    if (!c.resourceFolder) bare.reset(new kovtest::RegistrySandbox);
 
     Mtl* mtl = KovStandin_AddMaterial(L"Tile", kGeneric);
     KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed),
@@ -1128,7 +1128,7 @@ TEST_F(MaterialTest, FailedBakeGivesNoTextureAndIsRetriedInTheNextExport)
         KovStandin_SetBitmapCreateFails(false);
         auto again = Convert(mtl);
         EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{create});
-        EXPECT_FALSE(livetest::fileExists(file));
+        EXPECT_FALSE(kovtest::fileExists(file));
         for (auto* table : {first.get(), again.get()}) {
             EXPECT_EQ(TexturePaths(MaterialText(*table->entries[0])), std::vector<std::string>{});
             EXPECT_EQ(
@@ -1185,7 +1185,7 @@ class TexturesFolder : public testing::TestWithParam<FolderCase> {};
 TEST_P(TexturesFolder, ComesFromTheVersion10ResourceFolder)
 {
     const FolderCase& c = GetParam();
-    livetest::RegistrySandbox registry;
+    kovtest::RegistrySandbox registry;
     registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 11", L"ResourceFolder", L"C:\\eleven");
     registry.setText(HKEY_CURRENT_USER, L"Tessaro 10", L"ResourceFolder", L"C:\\user");
     if (c.type != 0) registry.setBinary(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"ResourceFolder", c.type, c.data);
@@ -1206,7 +1206,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TexturesFolderKey, MissingKeyGivesTheBareFolder)
 {
-    livetest::RegistrySandbox registry;
+    kovtest::RegistrySandbox registry;
     EXPECT_EQ(std::wstring(GetTexturesFolder().data()), L"/textures/");
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace livetest {
+#include "Bytes.h"
+
+namespace kovtest {
 
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE redirected to fresh scratch keys
 // for the life of the object; the scratch keys are removed afterwards. A
@@ -108,7 +110,5 @@ bool waitForFile(const std::wstring& path, DWORD timeoutMs);
 std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern);
 
 std::wstring widen(const std::string& text);
-// The text with non-printing bytes escaped, for failure messages.
-std::string escaped(const std::string& bytes);
 
-}  // namespace livetest
+}  // namespace kovtest
