@@ -15,18 +15,23 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "LightFactory.h"
 #include "NodeMaterials.h"
+#include "Options.h"
+#include "SceneExporter.h"
 #include "SmartMaterial.h"
 #include "Utilities.h"
 #include "kovScene_api_file.h"
 #include "kovSceneapi_oo.h"
 #include "kov_standin_host.h"
+#include "kov_standin_lights.h"
 #include "kov_standin_material.h"
+#include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
 #include "LiveFixtures.h"
 
@@ -1156,6 +1161,158 @@ TEST_F(MaterialTest, ProceduralMapOnAMissingChannelIsNotBaked)
     auto table = Convert(mtl, {1});
     EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{});
     EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], -1);
+}
+
+// --- An export of a small scene ------------------------------------------------
+
+// A triangle with texture coordinates on map channel 1.
+Mesh MappedTriangle()
+{
+    Mesh mesh;
+    mesh.setNumVerts(3);
+    mesh.verts[1] = Point3(1, 0, 0);
+    mesh.verts[2] = Point3(0, 1, 0);
+    mesh.setNumFaces(1);
+    mesh.faces[0].setVerts(0, 1, 2);
+    mesh.setMapSupport(1);
+    mesh.setNumMapVerts(1, 3);
+    mesh.mapVerts(1)[1] = Point3(1, 0, 0);
+    mesh.mapVerts(1)[2] = Point3(0, 1, 0);
+    mesh.mapFaces(1)[0] = TVFace(0, 1, 2);
+    return mesh;
+}
+
+// Host names and paths outside Latin-1 through whole file exports: nodes
+// named with CJK characters, two materials named Wood with procedural maps
+// of their own, a bitmap in a folder with a CJK name, a web light whose file
+// has a CJK name, a deformable mesh; one map is edited between exports.
+class SmallSceneExport : public MaterialTest {
+protected:
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        KovStandin_ClearMeshObjects();
+        KovStandin_ClearLights();
+        KovStandin_SetAnimRange(0, 160);
+        options = std::make_shared<Kov::Options>(GetCOREInterface());
+        options->hairAndFur = false;
+        options->cameras = false;
+        options->layers = false;
+        options->photometricLights = true;
+
+        const std::wstring cjk = resources.path() + L"\\\u6728";
+        CreateDirectoryW(cjk.c_str(), nullptr);
+        grain = cjk + L"\\grain.png";
+        WriteBytes(grain, "grain");
+        web = resources.path() + L"\\web";
+        CreateDirectoryW(web.c_str(), nullptr);
+        WriteBytes(web + L"\\\u706f.ies", "IESNA");
+        const wchar_t* dirs[] = {web.c_str()};
+        KovStandin_SetAssetDirs(3, dirs, 1);
+
+        red = KovStandin_AddProceduralMap(L"Red", kNoise, 1, kRed);
+        Mtl* wood = KovStandin_AddMaterial(L"Wood", kStandard);
+        KovStandin_SetSubTexmap(wood, 1, L"Diffuse Color", red, true);
+        KovStandin_SetSubTexmap(wood, 8, L"Bump", KovStandin_AddBitmapTex(L"Grain", grain.c_str(), 1), true);
+        Mtl* otherWood = KovStandin_AddMaterial(L"Wood", kStandard);
+        KovStandin_SetSubTexmap(otherWood, 1, L"Diffuse Color",
+                                KovStandin_AddProceduralMap(L"Green", kNoise, 1, kGreen), true);
+
+        KovStandin_SetNodeMaterial(AddMesh(L"\u4e2d"), wood);
+        KovStandin_SetNodeMaterial(AddMesh(L"\u592d"), otherWood);
+        AddMesh(L"-");
+        Object* moving = nullptr;
+        KovStandin_SetNodeMaterial(AddMesh(L"\u53d8", &moving), wood);
+        KovStandin_SetMeshDeformable(moving, true);
+        KovStandin_SetMesh(moving, 80, MappedTriangle());
+
+        LightscapeLight* lamp = KovStandin_AddLight(Class_ID(0x30331006, 0x02454BD3), 532);
+        KovStandin_SetLightDistribution(lamp, 3);
+        IParamBlock2* block = KovStandin_NewLightParamBlock(3);
+        KovStandin_SetLightParamStr(block, 0, L"\u706f.ies");
+        KovStandin_SetLightParamBlock(lamp, block);
+        INode* light = KovStandin_AddNode(L"\u706f");
+        KovStandin_SetNodeObject(light, lamp);
+    }
+    void TearDown() override
+    {
+        MaterialTest::TearDown();
+        KovStandin_ClearScene();
+        KovStandin_ClearMeshObjects();
+        KovStandin_ClearLights();
+    }
+
+    INode* AddMesh(const wchar_t* name, Object** object = nullptr)
+    {
+        INode* mesh = KovStandin_AddNode(name);
+        Object* obj = KovStandin_AddMeshObject(name);
+        KovStandin_SetMesh(obj, 0, MappedTriangle());
+        KovStandin_SetNodeObject(mesh, obj);
+        if (object) *object = obj;
+        return mesh;
+    }
+
+    // One "Export" into a file of the scratch folder; its text, after which
+    // every texture path that it names is on disk.
+    std::string Export()
+    {
+        const std::string path = Narrow(resources.path()) + "\\scene.zev";
+        SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+            .Export(path, false, true, false);
+        const std::string text = ReadBytes(std::wstring(path.begin(), path.end()));
+        EXPECT_FALSE(text.empty());
+        ExpectTexturesExist(text);
+        return text;
+    }
+
+    std::shared_ptr<Kov::Options> options;
+    std::wstring grain;
+    std::wstring web;
+    Texmap* red = nullptr;
+};
+
+TEST_F(SmallSceneExport, NamesStayDistinctAndEveryFileNamedIsThere)
+{
+    const std::string first = Export();
+    for (const char* group : {"group xXe4b8ad {\n", "group xXe5a4ad {\n", "group \"-\" {\n",
+                              "group xXe58f98 {\n", "group xXe781af {\n", "object xXe781af {\n"})
+        EXPECT_NE(first.find(group), std::string::npos) << group;
+    EXPECT_EQ(first.find("#error"), std::string::npos) << kovtest::Escaped(first);
+    std::set<std::wstring> named;
+    for (const std::string& path : TexturePaths(first)) named.insert(LongPath(path));
+    EXPECT_EQ(named, (std::set<std::wstring>{TexturesFolder() + L"Wood_diffuse.png",
+                                             TexturesFolder() + L"Wood_diffuse_2.png", grain,
+                                             web + L"\\\u706f.ies"}));
+    EXPECT_EQ(FirstPixel(TexturesFolder() + L"Wood_diffuse.png"), "ff0000ff");
+    EXPECT_EQ(FirstPixel(TexturesFolder() + L"Wood_diffuse_2.png"), "00ff00ff");
+
+    // The edited map is baked again, once, in the next export.
+    KovStandin_SetProceduralColor(red, BMM_Color_64{0, 0, 0xFFFF, 0xFFFF});
+    KovStandin_ClearCalls();
+    EXPECT_EQ(Export(), first);
+    EXPECT_EQ(
+        KovStandin_Calls(L"RenderBitmap"),
+        (std::vector<std::wstring>{L"RenderBitmap(\"Red\", 0, 1, 0)", L"RenderBitmap(\"Green\", 0, 1, 0)"}));
+    EXPECT_EQ(FirstPixel(TexturesFolder() + L"Wood_diffuse.png"), "0000ffff");
+}
+
+// Without a texture folder nothing is baked: each mesh and deformable mesh
+// whose material lost a map says so in one line before its object.
+TEST_F(SmallSceneExport, MapsNotBakedAreToldInTheScene)
+{
+    const kovtest::RegistrySandbox bare;
+    const std::string text = Export();
+    const std::string reason =
+        " map of material Wood is left out: no texture folder: the registry names no "
+        "resource folder\"\n";
+    for (const std::string line : {"#error \"\xe4\xb8\xad: the diffuse" + reason + "object xXe4b8ad {\n",
+                                   "#error \"\xe5\xa4\xad: the diffuse" + reason + "object xXe5a4ad {\n",
+                                   "#error \"\xe5\x8f\x98: the diffuse" + reason + "\ngroup xXe58f98 {\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << kovtest::Escaped(line) << "\n"
+                                                      << kovtest::Escaped(text);
+    std::set<std::wstring> named;
+    for (const std::string& path : TexturePaths(text)) named.insert(LongPath(path));
+    EXPECT_EQ(named, (std::set<std::wstring>{grain, web + L"\\\u706f.ies"}));
 }
 
 // --- The texture folder ------------------------------------------------------------
