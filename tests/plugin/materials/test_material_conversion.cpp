@@ -24,6 +24,7 @@
 #include "LightFactory.h"
 #include "NodeMaterials.h"
 #include "Options.h"
+#include "PngDecoder.h"
 #include "SceneExporter.h"
 #include "SmartMaterial.h"
 #include "Utilities.h"
@@ -654,33 +655,21 @@ std::string ReadBytes(const std::wstring& path)
     return bytes;
 }
 
-std::uint32_t BigEndian32(const std::string& bytes, size_t at)
+// The one colour of every pixel of a baked PNG as "rrggbbaa" and its size,
+// "rrggbbaa 1024x1024"; else what is wrong with the file or that the pixels
+// differ.
+std::string BakedColor(const std::wstring& file)
 {
-    std::uint32_t v = 0;
-    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-    return v;
-}
-
-// The colour of the first pixel of a baked PNG (8-bit RGBA, stored zlib
-// blocks, as the host writes it), "rrggbbaa"; empty when the file is not
-// such a PNG.
-std::string FirstPixel(const std::wstring& file)
-{
-    const std::string png = ReadBytes(file);
-    if (png.compare(0, 8, "\x89PNG\r\n\x1a\n", 8) != 0) return std::string();
-    std::string z;
-    for (size_t at = 8; at + 12 <= png.size();) {
-        const size_t length = BigEndian32(png, at);
-        if (png.compare(at + 4, 4, "IDAT") == 0) z += png.substr(at + 8, length);
-        at += 12 + length;
-    }
-    // The zlib header, then the first stored block: its header byte and the
-    // length pair; the scanline starts with its filter byte.
-    if (z.size() < 2 + 5 + 5 || (z[2] & 0x06) != 0) return std::string();
-    char hex[9];
-    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x", (unsigned char)z[8], (unsigned char)z[9],
-                  (unsigned char)z[10], (unsigned char)z[11]);
-    return hex;
+    kovtest::PngImage image;
+    const std::string fault = kovtest::DecodePng(ReadBytes(file), image);
+    if (!fault.empty()) return fault;
+    if (image.rgba.size() < 4) return "no pixels";
+    for (size_t i = 4; i < image.rgba.size(); ++i)
+        if (image.rgba[i] != image.rgba[i % 4]) return "pixels of more than one colour";
+    char text[64];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x %ux%u", image.rgba[0], image.rgba[1], image.rgba[2],
+                  image.rgba[3], unsigned(image.width), unsigned(image.height));
+    return text;
 }
 
 const BMM_Color_64 kGreen = {0, 0xFFFF, 0, 0xFFFF};
@@ -708,14 +697,8 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOncePerExportAndReferredToByEveryTable)
               (std::vector<std::wstring>{L"RenderBitmap(\"Noise\", 0, 1, 0)"}));
     EXPECT_EQ(KovStandin_LiveBitmaps(), 0);
 
-    const std::string png = ReadBytes(file);
-    ASSERT_GT(png.size(), 33u);
-    EXPECT_EQ(png.substr(0, 29), std::string("\x89PNG\r\n\x1a\n"
-                                             "\x00\x00\x00\x0dIHDR"
-                                             "\x00\x00\x04\x00\x00\x00\x04\x00"
-                                             "\x08\x06\x00\x00\x00",
-                                             29));
-    EXPECT_EQ(FirstPixel(file), "ff0000ff");
+    // The map rendered into every pixel of the 1024 x 1024 file.
+    EXPECT_EQ(BakedColor(file), "ff0000ff 1024x1024");
 
     KovStandin_ClearCalls();
     auto second = Table(MakeMesh({0}, {3}), 640);
@@ -769,8 +752,8 @@ TEST_F(MaterialTest, EveryMapBakesIntoAFileOfItsOwn)
                                              L"RenderBitmap(\"Green\", 0, 1, 0)"}));
         const std::wstring files[] = {TexturesFolder() + c.firstFile, TexturesFolder() + c.secondFile,
                                       TexturesFolder() + c.firstFile};
-        EXPECT_EQ(FirstPixel(files[0]), "ff0000ff") << Narrow(c.firstFile);
-        EXPECT_EQ(FirstPixel(files[1]), "00ff00ff") << Narrow(c.secondFile);
+        EXPECT_EQ(BakedColor(files[0]), "ff0000ff 1024x1024") << Narrow(c.firstFile);
+        EXPECT_EQ(BakedColor(files[1]), "00ff00ff 1024x1024") << Narrow(c.secondFile);
         for (int i = 0; i < 3; ++i) {
             ASSERT_NE(table->entries[size_t(i)].get(), nullptr);
             EXPECT_EQ(TexturePaths(MaterialText(*table->entries[size_t(i)])),
@@ -812,7 +795,7 @@ TEST_F(MaterialTest, BakedFileNameStaysInTheTextureFolderAndIsTheOneWritten)
         ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
         EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
                   L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
-        EXPECT_EQ(FirstPixel(file), "ff0000ff") << Narrow(c.file);
+        EXPECT_EQ(BakedColor(file), "ff0000ff 1024x1024") << Narrow(c.file);
         const std::string text = MaterialText(*table->entries[0]);
         EXPECT_EQ(TexturePaths(text), std::vector<std::string>{Narrow(file)});
         ExpectTexturesExist(text);
@@ -910,7 +893,7 @@ TEST_F(MaterialTest, FailedBakeGivesNoTextureAndIsRetriedInTheNextExport)
     auto next = Convert(mtl);
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
               std::vector<std::wstring>{L"RenderBitmap(\"Cells\", 0, 1, 0)"});
-    EXPECT_EQ(FirstPixel(file), "ff0000ff");
+    EXPECT_EQ(BakedColor(file), "ff0000ff 1024x1024");
     EXPECT_EQ(TexturePaths(MaterialText(*next->entries[0])), std::vector<std::string>{Narrow(file)});
     EXPECT_EQ(next->entries[0]->errors, std::vector<std::string>{});
 }
@@ -1046,8 +1029,8 @@ TEST_F(SmallSceneExport, NamesStayDistinctAndEveryFileNamedIsThere)
     EXPECT_EQ(named, (std::set<std::wstring>{TexturesFolder() + L"Wood_diffuse.png",
                                              TexturesFolder() + L"Wood_diffuse_2.png", grain,
                                              web + L"\\\u706f.ies"}));
-    EXPECT_EQ(FirstPixel(TexturesFolder() + L"Wood_diffuse.png"), "ff0000ff");
-    EXPECT_EQ(FirstPixel(TexturesFolder() + L"Wood_diffuse_2.png"), "00ff00ff");
+    EXPECT_EQ(BakedColor(TexturesFolder() + L"Wood_diffuse.png"), "ff0000ff 1024x1024");
+    EXPECT_EQ(BakedColor(TexturesFolder() + L"Wood_diffuse_2.png"), "00ff00ff 1024x1024");
 
     // The edited map is baked again, once, in the next export.
     KovStandin_SetProceduralColor(red, BMM_Color_64{0, 0, 0xFFFF, 0xFFFF});
@@ -1056,7 +1039,7 @@ TEST_F(SmallSceneExport, NamesStayDistinctAndEveryFileNamedIsThere)
     EXPECT_EQ(
         KovStandin_Calls(L"RenderBitmap"),
         (std::vector<std::wstring>{L"RenderBitmap(\"Red\", 0, 1, 0)", L"RenderBitmap(\"Green\", 0, 1, 0)"}));
-    EXPECT_EQ(FirstPixel(TexturesFolder() + L"Wood_diffuse.png"), "0000ffff");
+    EXPECT_EQ(BakedColor(TexturesFolder() + L"Wood_diffuse.png"), "0000ffff 1024x1024");
 }
 
 // Without a texture folder nothing is baked: each mesh and deformable mesh
