@@ -64,7 +64,9 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
         Mesh mesh(tri->GetMesh());
         if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) continue;
         const std::unique_ptr<NodeMaterials> nodeMaterials = NodeMaterials::Create(mesh, node, t);
-        const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
+        // From the triangle object's own mesh: a copy of a mesh need not carry
+        // the specified normals along.
+        const std::vector<VertexNormal> normals = ComputeVertexNormals(tri->GetMesh());
         SplitVertexTable splitTable(std::uint32_t(mesh.getNumVerts()));
         // Into the node's own space at this frame.
         const Matrix3 M = node->GetObjTMAfterWSM(t) * Inverse(node->GetNodeTM(t));

@@ -80,7 +80,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     std::int32_t emitted = 0;
 
     for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
-        const Face& face = mesh.faces[f];
+        Face& face = mesh.faces[f];
         if (nodeMaterials.slotToEntry[face.getMatID() % slots] != std::int32_t(entryIndex)) continue;
         if (!FaceInMesh(mesh, f)) continue;
         if (firstFace) {
@@ -171,7 +171,9 @@ bool SceneExporter::ExportMesh(INode* node)
 
     SplitVertexTable table(std::uint32_t(mesh.getNumVerts()));
     const std::unique_ptr<NodeMaterials> nodeMaterials = NodeMaterials::Create(mesh, node, t);
-    const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
+    // From the triangle object's own mesh: a copy of a mesh need not carry
+    // the specified normals along.
+    const std::vector<VertexNormal> normals = ComputeVertexNormals(tri->GetMesh());
 
     for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials->slotCount; ++entryIndex)
         if (!ExportMeshPart(node, mesh, table, entryIndex, normals, *nodeMaterials)) break;

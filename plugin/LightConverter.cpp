@@ -32,7 +32,7 @@ const int kCylinderLight = 543;
 // The folders of web (photometric) files, and the web parameters of a
 // photometric light's block 3.
 const int kWebDistribution = 3;
-const int kWebFileKind = 3;
+const int kWebFileKind = MaxSDK::AssetManagement::kPhotometricAsset;
 const BlockID kWebBlock = 3;
 const ParamID kWebFileName = 0;
 const ParamID kWebRotationX = 1;
@@ -109,15 +109,13 @@ float GetPhotometricIntensity(LightscapeLight* light, TimeValue t)
     return light->GetIntensity(t, valid);
 }
 
-WStr ResolveMapFile(Interface* /*ip*/, int kind, WStr name)
+WStr ResolveMapFile(Interface* ip, int kind, WStr name)
 {
     if (FileExists(name)) return name;
-    using MaxSDK::AssetManagement::AssetType;
-    using MaxSDK::AssetManagement::IAssetManager;
-    IAssetManager* assets = IAssetManager::GetInstance();
-    const int count = assets ? assets->GetNumAssetDirs(AssetType(kind)) : 0;
+    const auto type = MaxSDK::AssetManagement::AssetType(kind);
+    const int count = ip->GetAssetDirCount(type);
     for (int i = 0; i < count; ++i) {
-        const MCHAR* dir = assets->GetAssetDir(i, AssetType(kind));
+        const MCHAR* dir = ip->GetAssetDir(i, type);
         if (!dir) continue;
         WStr path(dir);
         if (!path.EndsWith(WStr(L"\\"))) path += WStr(L"\\");
@@ -262,7 +260,7 @@ void LightConverter::RecordEnvironmentMap(LightObject* light, TimeValue time)
         const MCHAR* mapName = bitmapMap->GetMapName();
         if (!bitmap || !mapName) continue;
         BitmapInfo info(mapName);
-        bitmap->GetImageInfo(&info);
+        TheManager->GetImageInfo(&info, mapName);
         const MaxSDK::Util::Path path = info.GetPathEx().GetResolvedAbsolutePath();
         environmentMap = WideToNarrow(path.GetCStr());
     }

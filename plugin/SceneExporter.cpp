@@ -236,7 +236,8 @@ void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, b
 void SceneExporter::RunScript(const MCHAR* text)
 {
 #if MAX_RELEASE >= 24000
-    ExecuteMAXScriptScript(text, static_cast<MAXScript::ScriptSource>(2), 0, nullptr, 1);
+    // Our own text, not a script embedded in the scene file.
+    ExecuteMAXScriptScript(text, MAXScript::ScriptSource::NonEmbedded, 0, nullptr, 1);
 #else
     ExecuteMAXScriptScript(text, 0, nullptr, 1);
 #endif

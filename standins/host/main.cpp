@@ -38,7 +38,6 @@
 #include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
 #include "kov_standin_ui.h"
-#include "maxversion.h"
 #include "plugapi.h"
 #include "PluginExports.h"
 
@@ -323,6 +322,7 @@ int wmain(int argc, wchar_t** argv)
 
     UnhookWindowsHookEx(hook);
     for (GUP* gup : started) gup->Stop();
+    for (GUP* gup : started) gup->DeleteThis();
     Say(L"stopped");
     return status;
 }

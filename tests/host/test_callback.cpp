@@ -93,7 +93,8 @@ TEST_F(ActionCallback, RecordsEachNodeOnceAndEveryKeyWithoutANodeAsOneNullEntry)
 
 TEST_F(ActionCallback, NodeEventsThatRecordAreTheEntriesOfHierarchyModelMaterialControllerAndHide)
 {
-    const CallbackKey key = GetISceneEventManager()->RegisterCallback(callback.get(), FALSE, 0, FALSE);
+    const ISceneEventManager::CallbackKey key =
+        GetISceneEventManager()->RegisterCallback(callback.get(), FALSE, 0, FALSE);
     const std::set<int> recording = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 34};
     for (int entry = 10; entry <= 39; ++entry) {
         callback->changedNodes.clear();

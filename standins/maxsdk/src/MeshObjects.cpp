@@ -56,12 +56,12 @@ public:
         if (obtype != triObjectClassID) return nullptr;
         switch (conversion) {
             case KOVSTANDIN_CONVERT_SELF:
-                mesh = MeshAt(t);
+                LoadMesh(t);
                 return this;
             case KOVSTANDIN_CONVERT_TEMPORARY: {
                 auto* copy =
                     new StandinMeshObject(label + L" copy", GEOMOBJECT_CLASS_ID, triObjectClassID, true);
-                copy->mesh = MeshAt(t);
+                if (!keys.empty()) CopyMesh(copy->mesh, KeyAt(t)->second);
                 return copy;
             }
             default:
@@ -77,7 +77,7 @@ public:
         Record(L"GetWorldBoundBox(" + Text(label.c_str()) + L", " + Num(t) + L", " +
                Text(inode ? inode->GetName() : nullptr) + L", " + viewport + L")");
         box.Init();
-        const Mesh m = MeshAt(t);
+        const Mesh m = keys.empty() ? Mesh() : KeyAt(t)->second;
         const Matrix3 tm = inode
                                ? inode->GetObjTMAfterWSM(t)
                                : Matrix3(Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1), Point3(0, 0, 0));
@@ -90,7 +90,14 @@ public:
         if (at != keys.begin()) --at;
         return at;
     }
-    Mesh MeshAt(TimeValue t) const { return keys.empty() ? Mesh() : KeyAt(t)->second; }
+    // The object's mesh becomes the one of the key at t.
+    void LoadMesh(TimeValue t)
+    {
+        if (keys.empty())
+            mesh = Mesh();
+        else
+            CopyMesh(mesh, KeyAt(t)->second);
+    }
 
     std::wstring label;
     SClass_ID superClass;
@@ -123,8 +130,8 @@ Object* KovStandin_AddMeshObject(const wchar_t* label, SClass_ID superClass, Cla
 
 void KovStandin_SetMesh(Object* obj, TimeValue t, const Mesh& mesh)
 {
-    AsMeshObject(obj)->keys[t] = mesh;
-    AsMeshObject(obj)->mesh = AsMeshObject(obj)->MeshAt(t);
+    kovstandin::CopyMesh(AsMeshObject(obj)->keys[t], mesh);
+    AsMeshObject(obj)->LoadMesh(t);
 }
 
 void KovStandin_SetConversion(Object* obj, int mode) { AsMeshObject(obj)->conversion = mode; }
