@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <set>
+#include <type_traits>
 
 #include "../options/OptionsTestSupport.h"
 #include "../plugin/MessageBoxWatcher.h"
@@ -20,6 +21,9 @@
 #include "kov_standin_ui.h"
 
 namespace {
+
+// The host frees the plug-in object with DeleteThis, pure in the 2022 SDK.
+static_assert(!std::is_abstract<ZEVExp>::value, "ZEVExp frees itself");
 
 // An animatable that is not a scene node, and one whose key dies with it.
 struct Controller : Animatable {};
