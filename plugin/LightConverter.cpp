@@ -148,8 +148,8 @@ void EulerToMatrix(std::array<double, 16>& m, const double& ax, const double& ay
     multiply(rz);
 }
 
-LightConverter::LightConverter(std::shared_ptr<Kov::Options> options, Interface* ip)
-    : options(std::move(options)), ip(ip), lightCounter(0)
+LightConverter::LightConverter(std::shared_ptr<Kov::Options> exportOptions, Interface* host)
+    : options(std::move(exportOptions)), ip(host), lightCounter(0)
 {
 }
 

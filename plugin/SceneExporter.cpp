@@ -83,10 +83,10 @@ std::string PathToUtf8(const wchar_t* path)
     return utf8;
 }
 
-SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
-                             std::set<INode*> changedNodes)
-    : ip(ip),
-      rootNode(rootNode),
+SceneExporter::SceneExporter(Interface* host, INode* root, std::shared_ptr<Kov::Options> exportOptions,
+                             std::set<INode*> changed)
+    : ip(host),
+      rootNode(root),
       sceneApi(nullptr),
       nodeCount(0),
       nodesDone(0),
@@ -94,8 +94,8 @@ SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov
       endTime(0),
       currentTime(0),
       ticksPerFrame(0),
-      options(std::move(options)),
-      changedNodes(std::move(changedNodes)),
+      options(std::move(exportOptions)),
+      changedNodes(std::move(changed)),
       animationMode(false),
       updateMode(false)
 {
