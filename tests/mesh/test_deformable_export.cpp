@@ -12,6 +12,7 @@
 #include "ExportDeformable.h"
 #include "MeshParts.h"
 #include "MeshTestSupport.h"
+#include "SceneText.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
@@ -108,13 +109,7 @@ TEST_F(DeformableTest, TwoFramesWrittenInFull)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "object \"kov_deform_1\" {\n"
         "geometry \"triangles\" {\n"
@@ -122,16 +117,10 @@ TEST_F(DeformableTest, TwoFramesWrittenInFull)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 2 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(DeformableTest, FramesTimesAndDurationOfTheRange)

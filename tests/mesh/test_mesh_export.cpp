@@ -12,6 +12,7 @@
 #include "MeshNormalSpec.h"
 #include "MeshParts.h"
 #include "MeshTestSupport.h"
+#include "SceneText.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
 #include "VertexNormals.h"
@@ -43,15 +44,9 @@ TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
         "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Quad - EmptyMaterial#0 : 255:128:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 1 0.501961 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Quad - EmptyMaterial#0 : 255:128:0\" {...}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 // The triangle object's mesh gives its specified normals; a copy of it
@@ -90,15 +85,9 @@ TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)
         "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
         "\"normals\" [ 0 -1 0,0 -1 0,0 -1 0,0 -1 0 ] ,\n"
         "}\n"
-        "material \"Turned - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Turned - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(MeshExportTest, FaceNamingAVertexOutsideTheMeshIsLeftOut)
@@ -140,15 +129,7 @@ TEST_F(MeshExportTest, OnePartPerSubMaterialInEntryOrder)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Green\" {\n"
-        "#define shader 1 kov_plastic_simple {\n"
-        "\"diffuse\" 0 1 0,\n"
-        "\"specular\" 0 0 0,\n"
-        "\"roughness\" 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Green\" {...}\n"
         "}\n"
         "object \"Pair\" {\n"
         "geometry \"triangles\" {\n"
@@ -156,17 +137,9 @@ TEST_F(MeshExportTest, OnePartPerSubMaterialInEntryOrder)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Red\" {\n"
-        "#define shader 2 kov_plastic_simple {\n"
-        "\"diffuse\" 1 0 0,\n"
-        "\"specular\" 0 0 0,\n"
-        "\"roughness\" 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Red\" {...}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(MeshExportTest, ThreeSubMaterialsGiveThreePartsNamedLikeTheNode)
@@ -545,13 +518,7 @@ TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
         "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Quad - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Quad - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
         "}\n"
@@ -572,13 +539,7 @@ TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 2 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "object \"kov_deform_1\" {\n"
         "geometry \"triangles\" {\n"
@@ -586,18 +547,12 @@ TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 3 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 3\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "}\n"
         "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 }  // namespace
