@@ -20,6 +20,7 @@
 
 #include "LightFactory.h"
 #include "NodeMaterials.h"
+#include "PngDecoder.h"
 #include "SmartMaterial.h"
 #include "Utilities.h"
 #include "kovScene_api_file.h"
@@ -525,13 +526,19 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
               (std::vector<std::wstring>{L"RenderBitmap(\"Noise\", 0, 1, 0)"}));
     EXPECT_EQ(KovStandin_LiveBitmaps(), 0);
 
-    const std::string png = ReadBytes(file);
-    ASSERT_GT(png.size(), 33u);
-    EXPECT_EQ(png.substr(0, 29), std::string("\x89PNG\r\n\x1a\n"
-                                             "\x00\x00\x00\x0dIHDR"
-                                             "\x00\x00\x04\x00\x00\x00\x04\x00"
-                                             "\x08\x06\x00\x00\x00",
-                                             29));
+    // The map rendered into every pixel of the 1024 x 1024 file.
+    kovtest::PngImage image;
+    ASSERT_EQ(kovtest::DecodePng(ReadBytes(file), image), "");
+    EXPECT_EQ(image.width, 1024u);
+    EXPECT_EQ(image.height, 1024u);
+    size_t red = 0;
+    for (size_t i = 0; i + 3 < image.rgba.size(); i += 4) {
+        if (image.rgba[i] == 255 && image.rgba[i + 1] == 0 && image.rgba[i + 2] == 0 &&
+            image.rgba[i + 3] == 255) {
+            ++red;
+        }
+    }
+    EXPECT_EQ(red, size_t(1024) * 1024);
 
     KovStandin_ClearCalls();
     auto second = Table(MakeMesh({0}, {3}), 640);
