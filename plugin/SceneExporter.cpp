@@ -10,6 +10,7 @@
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "LightModule.h"
+#include "NodeMaterials.h"
 #include "RenderScript.h"
 #include "Utilities.h"
 #include "kovScene_api.h"
@@ -87,6 +88,8 @@ SceneExporter::~SceneExporter() = default;
 
 bool SceneExporter::Export(std::string path, bool update, bool toFile, bool animation)
 {
+    // Procedural maps are baked anew in every export, each once.
+    const BakeScope bakes;
     animationMode = animation;
     updateMode = update;
     nodeCount = 0;
