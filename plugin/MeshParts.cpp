@@ -341,7 +341,9 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
 
     prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
-    prepared->normals = ComputeVertexNormals(prepared->mesh);
+    // From the triangle object's own mesh: a copy of a mesh need not carry
+    // the specified normals along.
+    prepared->normals = ComputeVertexNormals(tri->GetMesh());
     prepared->splitTable.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
     prepared->M = ObjectToNodeMatrix(node, t);
     return prepared;

@@ -189,7 +189,7 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh)
 
     for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
         if (!FaceInMesh(mesh, f)) continue;
-        const Face& face = mesh.faces[f];
+        Face& face = mesh.faces[f];
         const Point3& p0 = mesh.verts[face.v[0]];
         const Point3& p1 = mesh.verts[face.v[1]];
         const Point3& p2 = mesh.verts[face.v[2]];
