@@ -153,9 +153,7 @@ bool SceneExporter::ExportMesh(INode* node)
     if (!obj || obj->SuperClassID() != GEOMOBJECT_CLASS_ID) return false;
 
     // Skipped nodes below still widen the scene bounds.
-    Box3 box;
-    obj->GetWorldBoundBox(t, node, &ip->GetViewExp(nullptr), box);
-    sceneBounds += box;
+    WidenSceneBounds(node, obj);
 
     if (IsSkippedMeshClass(obj, options->bones)) return false;
     // Later frame files hold only the meshes that change at their time.

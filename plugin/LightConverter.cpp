@@ -44,11 +44,14 @@ const ParamID kSkyMap = 2;
 const double kDegreesToRadians = 0.017453292519943295;
 
 // The intensity truncated toward zero for the "power" parameter; a value
-// without an integer form (NaN, beyond the 32-bit range) gives 0 or the
-// nearest bound rather than an undefined conversion.
-std::int32_t TruncatedPower(float intensity)
+// beyond the 32-bit range gives the nearest bound rather than an undefined
+// conversion, one that is not finite the default power.
+std::int32_t TruncatedPower(float intensity, ReplacedValues& replaced)
 {
-    if (!(intensity == intensity)) return 0;
+    if (!std::isfinite(intensity)) {
+        replaced.Add("power by the default");
+        return std::int32_t(kDefaultLightPower);
+    }
     if (intensity >= 2147483647.0f) return 2147483647;
     if (intensity <= -2147483648.0f) return -2147483647 - 1;
     return std::int32_t(intensity);
@@ -69,8 +72,10 @@ struct PointLightShader {
 // A point light as a micro triangle with an emitting material, in place.
 // transform is the web's orientation of an IES light, null for none.
 void WritePointLight(kovScene_api* api, const std::string& objectName, const std::string& materialName,
-                     const std::array<double, 16>* transform, const PointLightShader& shader)
+                     const std::array<double, 16>* transform, const PointLightShader& shader,
+                     const ReplacedValues& replaced)
 {
+    if (!replaced.empty()) api->error(replaced.Text("light", objectName).c_str());
     api->beginObject(objectName.c_str(), true);
     if (transform) api->transform(transform->data());
 
@@ -216,19 +221,20 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
             shader.type = "kov_ies_light";
             shader.ies = true;
             shader.file = webPath.ToCStr().data();
-            WritePointLight(api, objectName, materialName, &transform, shader);
+            WritePointLight(api, objectName, materialName, &transform, shader, ReplacedValues());
         } else {
             shader.type = "kov_point_light";
             shader.lumen = 1;
-            shader.power = TruncatedPower(GetPhotometricIntensity(light, 0));
+            ReplacedValues replaced;
+            shader.power = TruncatedPower(GetPhotometricIntensity(light, 0), replaced);
             shader.color = KelvinToRgb(light, time);
-            WritePointLight(api, objectName, materialName, nullptr, shader);
+            WritePointLight(api, objectName, materialName, nullptr, shader, replaced);
         }
         return;
     }
 
     LightObject* light = static_cast<LightObject*>(obj);
-    if (options->skyLights && light->CanConvertToType(kSkyLightClass)) {
+    if (IsSkyLight(light)) {
         RecordEnvironmentMap(light, time);
         return;
     }
@@ -238,14 +244,33 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
         PointLightShader shader{};
         shader.type = "kov_point_light";
         shader.lumen = 0;
+        ReplacedValues replaced;
         Interval valid(0, 0);
-        shader.power = TruncatedPower(omni->GetIntensity(time, valid));
+        shader.power = TruncatedPower(omni->GetIntensity(time, valid), replaced);
         // The host's colour runs from 0 to 1, as the renderer takes it.
         Interval colorValid(0, 0);
-        const Point3 color = omni->GetRGBColor(0, colorValid);
+        Point3 color = omni->GetRGBColor(0, colorValid);
+        if (!IsFinite(color)) {
+            color = Point3(1.0f, 1.0f, 1.0f);
+            replaced.Add("color by white");
+        }
         shader.color = {color.x, color.y, color.z};
-        WritePointLight(api, objectName, materialName, nullptr, shader);
+        WritePointLight(api, objectName, materialName, nullptr, shader, replaced);
     }
+}
+
+bool LightConverter::IsSkyLight(LightObject* light) const
+{
+    return options->skyLights && light->CanConvertToType(kSkyLightClass);
+}
+
+void LightConverter::FindEnvironmentMap(INode* node, TimeValue time)
+{
+    Object* obj = node->EvalWorldState(time, TRUE).obj;
+    // A photometric light is never taken for a sky light.
+    if (!obj || obj->SuperClassID() != LIGHT_CLASS_ID || obj->ClassID() == kPhotometricLightClass) return;
+    LightObject* light = static_cast<LightObject*>(obj);
+    if (IsSkyLight(light)) RecordEnvironmentMap(light, time);
 }
 
 void LightConverter::RecordEnvironmentMap(LightObject* light, TimeValue time)

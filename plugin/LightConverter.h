@@ -43,6 +43,10 @@ public:
     void ConvertCylinderLight(LightscapeLight* light, kov::kovSceneapi_oo& writer, TimeValue time,
                               std::string meshName, const std::string& materialName);
 
+    // What ConvertLight records of a sky light node, and nothing else: for
+    // the cameras, which are written before the lights.
+    void FindEnvironmentMap(INode* node, TimeValue time);
+
     // The emitted colour of a photometric light at time, from its colour
     // temperature (ColorTemperature.h).
     std::array<float, 3> KelvinToRgb(LightscapeLight* light, TimeValue time);
@@ -57,9 +61,14 @@ public:
     std::int32_t lightCounter;
 
 private:
+    bool IsSkyLight(LightObject* light) const;
     // The sky light's bitmap path into environmentMap, when it has one.
     void RecordEnvironmentMap(LightObject* light, TimeValue time);
 };
+
+// The power of a light whose intensity is not finite: the area light
+// material's own.
+const float kDefaultLightPower = 100.0f;
 
 // The light's photometric intensity at t.
 float GetPhotometricIntensity(LightscapeLight* light, TimeValue t);

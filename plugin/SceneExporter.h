@@ -19,6 +19,7 @@ class kovSceneapi_oo;
 }
 
 class LightConverter;
+class ReplacedValues;
 class Mesh;
 class NodeMaterials;
 class SplitVertexTable;
@@ -97,12 +98,26 @@ public:
     bool updateMode;     // the "Update" action
 
 private:
+    // The conversion that a node's object at time 0 takes.
+    enum class ObjectRoad { None, Shape, Light, Deformable, Mesh };
+    ObjectRoad RoadOf(Object* obj, bool deformableAllowed) const;
     // The object dispatch of both node operations, by the super class of the
     // node's object at time 0.
     bool ExportObject(INode* node, Object* obj, bool deformableAllowed);
+    // What the cameras need before the hierarchy or layer pass has run: the
+    // sky light's image (into the light converter) and the scene bounds, from
+    // the nodes that pass will visit, in its order and by its filters (but
+    // not the update filter: the cameras describe the whole scene).
+    void SurveyScene();
+    void SurveyNode(INode* node, bool deformableAllowed);
+    // Adds the object's world bounds at currentTime to sceneBounds.
+    void WidenSceneBounds(INode* node, Object* obj);
     // The node's transform animation relative to `written`, the transform
     // just written for it; parentRelative is false in the layer pass.
-    void ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative);
+    // Keys that were not finite are written as the identity and counted in
+    // replaced.
+    void ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative,
+                                  ReplacedValues& replaced);
     // The progress bar after one more node.
     void NodeVisited(INode* node);
     // Replaces the light conversion context with a new one.

@@ -131,9 +131,14 @@ TEST_F(LightTest, OmniLight)
     LightscapeLight* huge = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(huge, 0, 1e20f);
     EXPECT_SCENE(PointLight("H", "H2", PointShader("off", "2147483647", "1 1 1")), Convert(Node(L"H", huge)));
+    // Not finite: the default power and colour, told in one error line.
     LightscapeLight* nan = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(nan, 0, std::nanf(""));
-    EXPECT_SCENE(PointLight("X", "X3", PointShader("off", "0", "1 1 1")), Convert(Node(L"X", nan)));
+    KovStandin_SetLightColor(nan, Point3(std::nanf(""), 0.5f, INFINITY));
+    EXPECT_SCENE(
+        "#error \"light X: not finite and replaced: 1 x power by the default, 1 x color by white\"\n" +
+            PointLight("X", "X3", PointShader("off", "100", "1 1 1")),
+        Convert(Node(L"X", nan)));
 }
 
 // Files of the web file search, in the test's folder.
