@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SceneExporter.h"
+#include "Utilities.h"
 #include "ZEVExpClassDesc.h"
 
 namespace {

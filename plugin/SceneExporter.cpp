@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HairAndFurScripts.h"
+#include "LightConverter.h"
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "LightModule.h"
@@ -20,22 +21,6 @@ namespace {
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
 const MCHAR kEmptyRange[] =
     L"The animation range ends before it starts: there is no frame to export, and nothing was written.";
-
-// UTF-8 as UTF-16; text that is no UTF-8 is read in the system's code page.
-std::wstring Widen(const std::string& text)
-{
-    if (text.empty()) return std::wstring();
-    UINT codePage = CP_UTF8;
-    int length =
-        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
-    if (length <= 0) {
-        codePage = CP_ACP;
-        length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
-    }
-    std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
-    if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &wide[0], length);
-    return wide;
-}
 
 // The path less its last four characters (whole characters of UTF-8); a
 // path of fewer than four stays whole.
@@ -75,16 +60,6 @@ private:
 };
 
 }  // namespace
-
-std::string PathToUtf8(const wchar_t* path)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return std::string();
-    std::string utf8(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path, -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(size_t(length - 1));
-    return utf8;
-}
 
 SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
                              std::set<INode*> changedNodes)
@@ -136,19 +111,21 @@ bool SceneExporter::Export(std::string path, bool update, bool toFile, bool anim
 
 bool SceneExporter::ExportLive(bool update)
 {
-    kov::LightLinkFactory* factory = nullptr;
+    std::unique_ptr<kov::LightLinkFactory> factory;
+    std::unique_ptr<kov::kovSceneapi_oo> writer;
     bool ok = true;
     try {
-        factory = new kov::LightLinkFactory();
-        sceneApi = new kov::kovSceneapi_oo(factory);
+        factory.reset(new kov::LightLinkFactory());
+        writer.reset(new kov::kovSceneapi_oo(factory.get()));
+        sceneApi = writer.get();
         WriteScene(sceneApi, !update, true, update ? 0x8000u : 0x8400u);
     } catch (...) {
         ok = false;
         MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     }
-    delete factory;
-    delete sceneApi;
     sceneApi = nullptr;
+    factory.reset();
+    writer.reset();
     return ok;
 }
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <set>
 
-#include "../options/OptionsTestSupport.h"
-#include "../plugin/MessageBoxWatcher.h"
+#include "OptionsTestSupport.h"
+#include "MessageBoxWatcher.h"
 #include "Callback.h"
 #include "FakeSceneExporter.h"
 #include "Module.h"
@@ -18,6 +18,9 @@
 #include "kov_standin_host.h"
 #include "kov_standin_scene.h"
 #include "kov_standin_ui.h"
+
+using kovtest::ScratchConfigFolder;
+using kovtest::Switches;
 
 namespace {
 
@@ -46,7 +49,7 @@ protected:
         hInstance = GetModuleHandleW(nullptr);  // the strings and the dialog are linked in
         KovStandin_ResetUi();
         KovStandin_ClearScene();
-        fakeexport::Reset();
+        kovtest::ResetFakeExports();
         options = std::make_shared<Kov::Options>(GetCOREInterface());
         callback.reset(new Callback(GetCOREInterface(), options));
         a = KovStandin_AddNode(L"A");
@@ -120,10 +123,10 @@ TEST_F(ActionCallback, ActionsStartTheirExportsAndAnUnknownIdRenders)
         {4711, "", false, false, false},
     };
     for (const auto& t : cases) {
-        fakeexport::runs.clear();
+        kovtest::fakeRuns.clear();
         EXPECT_TRUE(callback->ExecuteAction(t.id)) << t.id;
-        ASSERT_EQ(fakeexport::runs.size(), 1u) << t.id;
-        const fakeexport::Run& run = fakeexport::runs[0];
+        ASSERT_EQ(kovtest::fakeRuns.size(), 1u) << t.id;
+        const kovtest::FakeRun& run = kovtest::fakeRuns[0];
         EXPECT_EQ(run.path, t.path) << t.id;
         EXPECT_EQ(run.update, t.update) << t.id;
         EXPECT_EQ(run.toFile, t.toFile) << t.id;
@@ -133,7 +136,7 @@ TEST_F(ActionCallback, ActionsStartTheirExportsAndAnUnknownIdRenders)
         // object, which the options dialog changes.
         EXPECT_EQ(run.ip, GetCOREInterface()) << t.id;
         EXPECT_EQ(run.options, options.get()) << t.id;
-        EXPECT_EQ(fakeexport::alive, 0) << t.id;
+        EXPECT_EQ(kovtest::fakeAlive, 0) << t.id;
     }
     // The save dialog only for the two file exports.
     EXPECT_EQ(KovStandin_Calls(L"DoMaxSaveAsDialog(").size(), 2u);
@@ -142,8 +145,8 @@ TEST_F(ActionCallback, ActionsStartTheirExportsAndAnUnknownIdRenders)
 TEST_F(ActionCallback, ProgressBarRunsAroundTheExportAndEndsBeforeTheExporterGoes)
 {
     EXPECT_TRUE(callback->ExecuteAction(1035));
-    ASSERT_EQ(fakeexport::runs.size(), 1u);
-    const fakeexport::Run& run = fakeexport::runs[0];
+    ASSERT_EQ(kovtest::fakeRuns.size(), 1u);
+    const kovtest::FakeRun& run = kovtest::fakeRuns[0];
     const std::vector<std::wstring> calls = KovStandin_Calls();
     ASSERT_EQ(run.callsAtExport, 1);
     EXPECT_EQ(calls[0], L"ProgressStart(\"Export ZEV File.\", 1, 0)");
@@ -157,7 +160,7 @@ TEST_F(ActionCallback, UpdateSendsWhatChangedSinceTheLastExportAction)
     EXPECT_TRUE(callback->ExecuteAction(1035));  // "Render" takes a and empties the set
     Record(*callback, {KeyOf(b)});
 
-    plugintest::MessageBoxWatcher watcher;  // presses OK in the options dialog
+    kovtest::MessageBoxWatcher watcher;  // presses OK in the options dialog
     EXPECT_TRUE(callback->ExecuteAction(1037));
     EXPECT_EQ(watcher.shown.size(), 1u);
     Record(*callback, {KeyOf(c)});
@@ -165,10 +168,10 @@ TEST_F(ActionCallback, UpdateSendsWhatChangedSinceTheLastExportAction)
     EXPECT_TRUE(callback->ExecuteAction(1038));  // cancelled
 
     EXPECT_TRUE(callback->ExecuteAction(1036));
-    ASSERT_EQ(fakeexport::runs.size(), 2u);
-    EXPECT_EQ(fakeexport::runs[0].changedNodes, (std::set<INode*>{a}));
-    EXPECT_EQ(fakeexport::runs[1].changedNodes, (std::set<INode*>{b, c}));
-    EXPECT_TRUE(fakeexport::runs[1].update);
+    ASSERT_EQ(kovtest::fakeRuns.size(), 2u);
+    EXPECT_EQ(kovtest::fakeRuns[0].changedNodes, (std::set<INode*>{a}));
+    EXPECT_EQ(kovtest::fakeRuns[1].changedNodes, (std::set<INode*>{b, c}));
+    EXPECT_TRUE(kovtest::fakeRuns[1].update);
     EXPECT_TRUE(callback->changedNodes.empty());
 }
 
@@ -185,7 +188,7 @@ TEST_F(ActionCallback, CancelledSaveDialogTouchesNothing)
                                              L"\"Tessaro Zev(*.zev)\", \"*.zev\") = 0"}))
             << id;
     }
-    EXPECT_TRUE(fakeexport::runs.empty());
+    EXPECT_TRUE(kovtest::fakeRuns.empty());
     EXPECT_EQ(callback->changedNodes, (std::set<INode*>{nullptr, a}));
     EXPECT_EQ(Switches(*options), switchesBefore);
 }
@@ -193,22 +196,22 @@ TEST_F(ActionCallback, CancelledSaveDialogTouchesNothing)
 TEST_F(ActionCallback, FailedExportKeepsTheChangedNodesForTheNextUpdate)
 {
     Record(*callback, {KeyOf(a)});
-    fakeexport::outcome = fakeexport::Outcome::Fails;
+    kovtest::fakeOutcome = kovtest::FakeOutcome::Fails;
     EXPECT_TRUE(callback->ExecuteAction(1036));
     EXPECT_EQ(callback->changedNodes, (std::set<INode*>{a}));
 
-    fakeexport::outcome = fakeexport::Outcome::EndsNormally;
+    kovtest::fakeOutcome = kovtest::FakeOutcome::EndsNormally;
     Record(*callback, {KeyOf(b)});
     EXPECT_TRUE(callback->ExecuteAction(1036));
-    ASSERT_EQ(fakeexport::runs.size(), 2u);
-    EXPECT_EQ(fakeexport::runs[1].changedNodes, (std::set<INode*>{a, b}));
+    ASSERT_EQ(kovtest::fakeRuns.size(), 2u);
+    EXPECT_EQ(kovtest::fakeRuns[1].changedNodes, (std::set<INode*>{a, b}));
     EXPECT_TRUE(callback->changedNodes.empty());
 }
 
 TEST_F(ActionCallback, NoExceptionLeavesTheActionAndTheProgressBarStillEnds)
 {
     Record(*callback, {KeyOf(a)});
-    fakeexport::outcome = fakeexport::Outcome::Throws;
+    kovtest::fakeOutcome = kovtest::FakeOutcome::Throws;
     KovStandin_AnswerSaveDialog(L"C:\\out\\scene.zev");
     for (int id : {1035, 1036, 1038, 1040}) {
         KovStandin_ClearCalls();
@@ -216,7 +219,7 @@ TEST_F(ActionCallback, NoExceptionLeavesTheActionAndTheProgressBarStillEnds)
         EXPECT_NO_THROW(handled = callback->ExecuteAction(id)) << id;
         EXPECT_TRUE(handled) << id;
         EXPECT_EQ(KovStandin_Calls(L"ProgressEnd()").size(), 1u) << id;
-        EXPECT_EQ(fakeexport::alive, 0) << id;
+        EXPECT_EQ(kovtest::fakeAlive, 0) << id;
     }
     EXPECT_EQ(callback->changedNodes, (std::set<INode*>{a}));
 }

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "MeshSplit.h"
+#include "MeshParts.h"
 #include "MeshTestSupport.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
@@ -17,13 +17,13 @@
 
 namespace {
 
-using meshtest::AddChannel;
-using meshtest::Cube;
-using meshtest::MakeMesh;
-using meshtest::MeshExportTest;
-using meshtest::Quad;
-using meshtest::Translation;
-using meshtest::VertexCounts;
+using kovtest::AddChannel;
+using kovtest::Cube;
+using kovtest::MakeMesh;
+using kovtest::MeshExportTest;
+using kovtest::Quad;
+using kovtest::Translation;
+using kovtest::VertexCounts;
 
 TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
 {
@@ -152,7 +152,7 @@ TEST_F(MeshExportTest, ThreeSubMaterialsGiveThreePartsNamedLikeTheNode)
 {
     // Material ids 0 to 5 over three sub-materials: ids 3 to 5 reuse slots
     // 0 to 2.
-    std::vector<meshtest::TestFace> faces;
+    std::vector<kovtest::TestFace> faces;
     std::vector<Point3> verts;
     for (int i = 0; i < 6; ++i) {
         verts.insert(verts.end(), {Point3(float(i), 0.0f, 0.0f), Point3(i + 1.0f, 0.0f, 0.0f),
@@ -287,7 +287,7 @@ TEST_P(UVSplit, ChannelAndSharing)
 {
     const ChannelCase& c = GetParam();
     Mesh mesh = SharedEdge(c.secondU);
-    const std::string part = ExportPart(mesh, c.channels, meshtest::Translation(0, 0, 0));
+    const std::string part = ExportPart(mesh, c.channels, kovtest::Translation(0, 0, 0));
     EXPECT_EQ(part.find("\"uv_tex\"") != std::string::npos, c.hasUV) << part;
     EXPECT_EQ(VertexCounts(part), std::vector<int>{c.vertices}) << part;
 }
@@ -323,7 +323,7 @@ TEST_F(MeshPartUV, FirstMatchingRecordOfTheBucketWins)
                 {1.0f, 1.0f, 0.0f},
                 {0.5f, 0.5f, 0.0f}},
                {TVFace(0, 3, 4), TVFace(1, 4, 5), TVFace(2, 5, 6)});
-    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, meshtest::Translation(0, 0, 0));
+    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, kovtest::Translation(0, 0, 0));
     EXPECT_NE(part.find("\"triangles\" [ 0,1,2,3,2,4,0,4,5 "), std::string::npos) << part;
 }
 
@@ -331,7 +331,7 @@ TEST_F(MeshPartUV, TextureVertexOutsideTheChannelIsTheOrigin)
 {
     Mesh mesh = SharedEdge(0.25f);
     mesh.mapFaces(1)[1] = TVFace(3, 99, 4);
-    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, meshtest::Translation(0, 0, 0));
+    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, kovtest::Translation(0, 0, 0));
     EXPECT_NE(part.find("\"uv_tex\" [ 0,0,0.25,0,0,0.5,0,0 ] ,"), std::string::npos) << part;
 }
 

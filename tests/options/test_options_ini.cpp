@@ -7,6 +7,10 @@
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+using kovtest::ScratchConfigFolder;
+using kovtest::SetSwitches;
+using kovtest::Switches;
+
 namespace {
 
 std::wstring Read(const std::wstring& section, const std::wstring& key, const std::wstring& def,

@@ -12,7 +12,7 @@
 #include "LightConverter.h"
 #include "kov_standin_camera.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
 using kovtest::readFile;
@@ -328,4 +328,4 @@ TEST_F(CameraExportTest, CamerasOpenTheRootGroupOfAFile)
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

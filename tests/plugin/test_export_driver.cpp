@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "ExportTestSupport.h"
+#include "ExportTest.h"
 #include "HairAndFurScripts.h"
 #include "MessageBoxWatcher.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
 using kovtest::readFile;
@@ -486,4 +486,4 @@ TEST_F(ExportTest, FailedFrameFileEndsTheSequence)
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

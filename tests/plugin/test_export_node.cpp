@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ExportTestSupport.h"
+#include "ExportTest.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
 using kovtest::readFile;
@@ -257,10 +257,10 @@ TEST_F(ExportTest, KeyRulesAtTheThresholdAndForNaN)
             EXPECT_EQ(at, std::string::npos);
             continue;
         }
-        ASSERT_NE(at, std::string::npos) << kovtest::escaped(text);
-        EXPECT_EQ(text.find(c.timestamps, at), text.find("\"timestamps\"", at)) << kovtest::escaped(text);
+        ASSERT_NE(at, std::string::npos) << kovtest::Escaped(text);
+        EXPECT_EQ(text.find(c.timestamps, at), text.find("\"timestamps\"", at)) << kovtest::Escaped(text);
     }
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

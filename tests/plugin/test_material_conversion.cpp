@@ -26,7 +26,7 @@
 #include "kov_standin_host.h"
 #include "kov_standin_material.h"
 #include "kov_standin_scene.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 
 namespace {
 
@@ -148,8 +148,8 @@ protected:
     }
     std::wstring TexturesFolder() const { return resources.path() + L"/textures/"; }
 
-    livetest::RegistrySandbox registry;
-    livetest::ScratchFolder resources;
+    kovtest::RegistrySandbox registry;
+    kovtest::ScratchFolder resources;
     INode* node = nullptr;
 };
 
@@ -800,7 +800,7 @@ TEST_F(MaterialTest, MaterialsOfOneNameShareTheFileOfTheFirstBake)
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
               (std::vector<std::wstring>{L"RenderBitmap(\"FirstBump\", 0, 1, 0)"}));
     const std::wstring file = TexturesFolder() + L"Twin_bump.png";
-    EXPECT_TRUE(livetest::fileExists(file));
+    EXPECT_TRUE(kovtest::fileExists(file));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(table->entries[i]->uvChannel[BumpChannel], 1);
         EXPECT_NE(MaterialText(*table->entries[i])
@@ -822,7 +822,7 @@ TEST_F(MaterialTest, BitmapThatCannotBeMadeIsNotRetriedAndTheTextureStands)
     EXPECT_EQ(KovStandin_Calls(L"B"),
               std::vector<std::wstring>{L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)"});
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), std::vector<std::wstring>{});
-    EXPECT_FALSE(livetest::fileExists(file));
+    EXPECT_FALSE(kovtest::fileExists(file));
     for (auto* table : {first.get(), second.get()}) {
         EXPECT_EQ(table->entries[0]->uvChannel[OpacityChannel], 1);
         EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
@@ -841,7 +841,7 @@ TEST_F(MaterialTest, BakedFileStaysInTheTextureFolderWhateverTheMaterialName)
     ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
     EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
               L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
-    EXPECT_TRUE(livetest::fileExists(file));
+    EXPECT_TRUE(kovtest::fileExists(file));
     EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
               std::string::npos);
 }
@@ -884,7 +884,7 @@ class TexturesFolder : public testing::TestWithParam<FolderCase> {};
 TEST_P(TexturesFolder, ComesFromTheVersion10ResourceFolder)
 {
     const FolderCase& c = GetParam();
-    livetest::RegistrySandbox registry;
+    kovtest::RegistrySandbox registry;
     registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 11", L"ResourceFolder", L"C:\\eleven");
     registry.setText(HKEY_CURRENT_USER, L"Tessaro 10", L"ResourceFolder", L"C:\\user");
     if (c.type != 0) registry.setBinary(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"ResourceFolder", c.type, c.data);
@@ -905,7 +905,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TexturesFolderKey, MissingKeyGivesTheBareFolder)
 {
-    livetest::RegistrySandbox registry;
+    kovtest::RegistrySandbox registry;
     EXPECT_EQ(std::wstring(GetTexturesFolder().data()), L"/textures/");
 }
 

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "zev_output.h"
+#include "ZevOutput.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ TEST_F(RenderScript, HostilePathsStayLiterals)
         const std::string script = ReadWide(wideBase + L".py");
         EXPECT_NE(script.find("        import_path = " + c.literal + " + str(i).zfill(4) + \".zev\"\r\n"),
                   std::string::npos)
-            << kovtest::escaped(script);
+            << kovtest::Escaped(script);
         EXPECT_NE(script.find("        image_path = " + c.literal + " + str(i).zfill(5) + \".\" + ext\r\n"),
                   std::string::npos);
     }
@@ -193,7 +193,7 @@ TEST(PythonStringLiteral, EscapesWhatWouldEndOrBendTheLiteral)
         {"\xff", "u\"\\xff\""},
     };
     for (const Case& c : cases)
-        EXPECT_BYTES(c.literal, PythonStringLiteral(c.text)) << kovtest::escaped(c.text);
+        EXPECT_BYTES(c.literal, PythonStringLiteral(c.text)) << kovtest::Escaped(c.text);
 }
 
 // A script that cannot be created (no folder, a name that is no UTF-8) is

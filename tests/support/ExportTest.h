@@ -20,9 +20,9 @@
 #include "kovSceneapi_oo.h"
 #include "kov_standin_host.h"
 #include "kov_standin_scene.h"
-#include "zev_output.h"
+#include "ZevOutput.h"
 
-namespace plugintest {
+namespace kovtest {
 
 // The conversions of meshes, deformable meshes, lights and shapes (and the
 // cameras) write a "#print" line naming the node and report it exported,
@@ -127,10 +127,7 @@ inline std::string Module(bool adjustCamera, bool adjustEnvironment)
 }
 
 // A file export's start: header, banner, version line and the module.
-inline std::string FileStart(bool adjust = true)
-{
-    return std::string(kovtest::kZevStart) + Module(adjust, adjust);
-}
+inline std::string FileStart(bool adjust = true) { return std::string(kZevStart) + Module(adjust, adjust); }
 
 // The lines the stand-in script engine records for one run of a text.
 inline std::wstring ScriptCall(const wchar_t* text)
@@ -142,4 +139,4 @@ inline std::wstring ScriptCall(const wchar_t* text)
 #endif
 }
 
-}  // namespace plugintest
+}  // namespace kovtest
