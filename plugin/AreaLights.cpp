@@ -30,7 +30,7 @@ std::vector<Point3> ShapePoints(LightscapeLight* light)
 float FiniteOrZero(float value, ReplacedValues& replaced)
 {
     if (std::isfinite(value)) return value;
-    replaced.Add("vertex coordinates by 0");
+    replaced.Add("vertex coordinates not finite, set to 0");
     return 0.0f;
 }
 
@@ -53,7 +53,7 @@ void WriteEmitter(LightConverter& converter, LightscapeLight* light, kov::kovSce
     float power = GetPhotometricIntensity(light, 0) * factor;
     if (!std::isfinite(power)) {
         power = kDefaultLightPower;
-        replaced.Add("power by the default");
+        replaced.Add("power not finite, set to the default");
     }
     material->setLumen(power);
     mesh->setMaterial(material);
@@ -92,7 +92,7 @@ void LightConverter::ConvertSphereLight(LightscapeLight* light, kov::kovSceneapi
     // Every vertex is a multiple of the radius.
     if (!std::isfinite(r)) {
         r = 0.0f;
-        replaced.Add("radius by 0");
+        replaced.Add("radius not finite, set to 0");
     }
 
     const int rings = 30;

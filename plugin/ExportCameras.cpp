@@ -66,7 +66,7 @@ void SceneExporter::ExportCamera(INode* node)
         if (IsFinite(tm)) tm.Orthogonalize();
         if (!IsFinite(tm)) {
             tm = IdentityMatrix3();
-            replaced.Add("transform by the identity");
+            replaced.Add("transform not finite, set to the identity");
         }
         camera->setTransform(Matrix3ToRowMajor(tm));
     }
@@ -79,12 +79,12 @@ void SceneExporter::ExportCamera(INode* node)
     if (std::isfinite(fov))
         camera->setFov(fov);
     else
-        replaced.Add("fov by the default");
+        replaced.Add("fov not finite, set to the default");
     if (state.hither > 1.0f && state.manualClip != 0) {
         if (std::isfinite(state.hither) && std::isfinite(state.yon))
             camera->setClipping(state.hither, state.yon);
         else
-            replaced.Add("clipping by none");
+            replaced.Add("clipping not finite, left out");
     }
 
     if (animated) {
@@ -99,7 +99,7 @@ void SceneExporter::ExportCamera(INode* node)
             }
             animation->addKey(AnimationKeyTime(at, startTime, ticksPerFrame), Matrix3ToRowMajor(key));
         }
-        replaced.Add("animation keys by the identity", keysReplaced);
+        replaced.Add("animation keys not finite, set to the identity", keysReplaced);
         camera->setAnimation(animation);
     }
     if (!replaced.empty()) sceneApi->error(replaced.Text("camera", name));

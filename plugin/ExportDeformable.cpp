@@ -11,6 +11,7 @@
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
 #include "Utilities.h"
+#include "kovSceneapi_oo.h"
 
 DeformExportJob::DeformExportJob(INode* n, TimeValue start, TimeValue end, TimeValue current,
                                  std::int32_t ticks, Interface* host, std::shared_ptr<Kov::Options> opts)
@@ -29,7 +30,7 @@ std::shared_ptr<kov::TriangleObject> DeformExportJob::BuildEntryMesh(
     SplitVertexTable& splitTable, const std::vector<VertexNormal>& normals, const Matrix3& M)
 {
     std::shared_ptr<kov::TriangleObject> part;
-    BuildMeshPart(mesh, entryIndex, nodeMaterials, splitTable, normals, M, "temp", part);
+    BuildMeshPart(mesh, entryIndex, nodeMaterials, splitTable, normals, M, "temp", part, replaced);
     return part;
 }
 
@@ -41,7 +42,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
     std::int32_t frameCounter = 0;
     std::map<std::uint32_t, std::shared_ptr<kov::DeformableAnimation>> animations;
 
-    for (TimeValue t = startTime; t <= endTime; t += ticksPerFrame) {
+    for (const TimeValue t : FrameRange(startTime, endTime, ticksPerFrame)) {
         if (ip->GetCancel()) break;
         // The frame counter guard: the counter advances for every frame
         // visited, whatever the frame gave.
@@ -51,6 +52,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
         const std::unique_ptr<PreparedMesh> prepared = PrepareMesh(node, t, options->bones, nullptr);
         if (!prepared) continue;
         const NodeMaterials& nodeMaterials = *prepared->nodeMaterials;
+        replaced.Merge(prepared->replaced);
         const std::int32_t time = AnimationKeyTime(t, startTime, ticksPerFrame);
 
         for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials.slotCount; ++entryIndex) {
@@ -58,7 +60,9 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
                 BuildEntryMesh(prepared->mesh, entryIndex, nodeMaterials, *prepared->splitTable,
                                prepared->normals, prepared->M);
             prepared->splitTable->Clear();
-            if (!part) break;
+            // An entry without faces this frame gives no mesh; the later
+            // entries still do.
+            if (!part) continue;
             std::shared_ptr<kov::DeformableAnimation>& animation = animations[entryIndex];
             const bool created = !animation;
             if (created) animation = std::make_shared<kov::DeformableAnimation>(name, 0.0f, duration);
@@ -80,5 +84,6 @@ bool SceneExporter::ExportDeformable(INode* node)
     DeformExportJob job(node, startTime, endTime, currentTime, ticksPerFrame, ip, options);
     const std::vector<std::shared_ptr<kov::DeformableAnimation>> animations = job.Run();
     for (const auto& animation : animations) animation->write(*sceneApi);
+    if (!job.replaced.empty()) sceneApi->error(job.replaced.Text("mesh", WideToNarrow(node->GetName())));
     return !animations.empty();
 }

@@ -9,6 +9,7 @@
 
 #include "MaxIncludes.h"
 #include "Options.h"
+#include "Utilities.h"
 
 class Mesh;
 class NodeMaterials;
@@ -46,4 +47,6 @@ public:
     std::int32_t ticksPerFrame;
     Interface* ip;  // borrowed; asked for the cancel flag
     std::shared_ptr<Kov::Options> options;
+    // What the run's frames left out or replaced, over all frames.
+    ReplacedValues replaced;
 };

@@ -25,8 +25,10 @@ bool SceneExporter::ExportMesh(INode* node)
 
     for (std::uint32_t entryIndex = 0; entryIndex < prepared->nodeMaterials->slotCount; ++entryIndex)
         if (!ExportMeshPart(node, prepared->mesh, *prepared->splitTable, entryIndex, prepared->normals,
-                            *prepared->nodeMaterials, prepared->M))
+                            *prepared->nodeMaterials, prepared->M, &prepared->replaced))
             break;
+    if (!prepared->replaced.empty())
+        sceneApi->error(prepared->replaced.Text("mesh", WideToNarrow(node->GetName())));
     return true;
 }
 
@@ -40,15 +42,19 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
 
 bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& table,
                                    std::uint32_t entryIndex, const std::vector<VertexNormal>& normals,
-                                   const NodeMaterials& nodeMaterials, const Matrix3& M)
+                                   const NodeMaterials& nodeMaterials, const Matrix3& M,
+                                   ReplacedValues* replaced)
 {
     std::shared_ptr<kov::TriangleObject> part;
-    const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M,
-                                      WideToNarrow(node->GetName()), part);
+    ReplacedValues own;
+    const std::string name = WideToNarrow(node->GetName());
+    const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M, name, part,
+                                      replaced ? *replaced : own);
     if (part) {
         part->setMaterial(nodeMaterials.entries[entryIndex]->material);
         part->write(*sceneApi);
     }
+    if (!own.empty()) sceneApi->error(own.Text("mesh", name));
     table.Clear();
     return mapped;
 }

@@ -126,7 +126,8 @@ bool SceneExporter::ExportNode(INode* node, bool childExported)
     ReplacedValues replaced;
     bool transformReplaced = false;
     const Matrix3 local = LocalTransform(nodeTM, &parentTM, transformReplaced);
-    if (transformReplaced) replaced.Add("transform by the identity");
+    if (transformReplaced)
+        replaced.Add("transform not finite or under a singular parent, set to the identity");
     sceneApi->transform(Matrix3ToRowMajor(local).data());
 
     if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
@@ -146,7 +147,8 @@ bool SceneExporter::ExportLayerNode(INode* node)
     ReplacedValues replaced;
     bool transformReplaced = false;
     const Matrix3 world = LocalTransform(node->GetNodeTM(currentTime, &validity), nullptr, transformReplaced);
-    if (transformReplaced) replaced.Add("transform by the identity");
+    if (transformReplaced)
+        replaced.Add("transform not finite or under a singular parent, set to the identity");
     sceneApi->transform(Matrix3ToRowMajor(world).data());
 
     if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
@@ -207,6 +209,7 @@ void SceneExporter::ExportTransformAnimation(INode* node, const Matrix3& written
     }
     if (marked) {
         animation->write(*sceneApi);
-        replaced.Add("animation keys by the identity", keysReplaced);
+        replaced.Add("animation keys not finite or under a singular transform, set to the identity",
+                     keysReplaced);
     }
 }

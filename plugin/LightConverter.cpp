@@ -49,7 +49,7 @@ const double kDegreesToRadians = 0.017453292519943295;
 std::int32_t TruncatedPower(float intensity, ReplacedValues& replaced)
 {
     if (!std::isfinite(intensity)) {
-        replaced.Add("power by the default");
+        replaced.Add("power not finite, set to the default");
         return std::int32_t(kDefaultLightPower);
     }
     if (intensity >= 2147483647.0f) return 2147483647;
@@ -252,7 +252,7 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
         Point3 color = omni->GetRGBColor(0, colorValid);
         if (!IsFinite(color)) {
             color = Point3(1.0f, 1.0f, 1.0f);
-            replaced.Add("color by white");
+            replaced.Add("color not finite, set to white");
         }
         shader.color = {color.x, color.y, color.z};
         WritePointLight(api, objectName, materialName, nullptr, shader, replaced);

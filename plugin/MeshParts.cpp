@@ -8,6 +8,7 @@
 
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
+#include "Utilities.h"
 
 namespace {
 
@@ -23,6 +24,25 @@ bool SameVertex(const SplitVertex& a, const SplitVertex& b, bool hasUV)
     const Point3 d = a.normal - b.normal;
     if (!Within(d.x * d.x + d.y * d.y + d.z * d.z)) return false;
     return !hasUV || (Within(std::fabs(a.u - b.u)) && Within(std::fabs(a.v - b.v)));
+}
+
+// A coordinate that is not finite becomes 0, counted as what.
+float FiniteOrZero(float value, ReplacedValues& replaced, const char* what)
+{
+    if (std::isfinite(value)) return value;
+    replaced.Add(what);
+    return 0.0f;
+}
+
+// The unit normal of the face in the node's space, (0, 0, 1) when it has
+// none (a face without area, positions that are not finite).
+Point3 FaceNormal(const Mesh& mesh, const Face& face, const Matrix3& M)
+{
+    const Point3 p0 = mesh.verts[face.v[0]] * M;
+    const Point3 p1 = mesh.verts[face.v[1]] * M;
+    const Point3 p2 = mesh.verts[face.v[2]] * M;
+    const Point3 n = Normalize((p1 - p0) ^ (p2 - p1));
+    return IsFinite(n) && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) ? n : Point3(0.0f, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -98,6 +118,11 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     const Mesh& mesh = prepared->mesh;
     if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
 
+    std::int64_t broken = 0;
+    for (std::int32_t f = 0; f < mesh.numFaces; ++f)
+        if (!FaceInMesh(mesh, f)) ++broken;
+    prepared->replaced.Add("faces with a vertex outside the mesh, left out", broken);
+
     prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
     prepared->normals = ComputeVertexNormals(prepared->mesh);
     prepared->splitTable.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
@@ -106,7 +131,8 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
 }
 bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
                    SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
-                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part)
+                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part,
+                   ReplacedValues& replaced)
 {
     part.reset();
     const std::uint32_t slots = nodeMaterials.slotCount;
@@ -121,6 +147,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     const UVVert* tverts = nullptr;
     const TVFace* tfaces = nullptr;
     int tvertCount = 0;
+    int tfaceCount = 0;
     const Matrix3* uvTransform = nullptr;
     std::int32_t emitted = 0;
 
@@ -140,6 +167,9 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
                 tverts = mesh.mapVerts(channel);
                 tfaces = mesh.mapFaces(channel);
                 tvertCount = mesh.getNumMapVerts(channel);
+                // The channel is only read here; the SDK offers it through a
+                // non-const accessor alone.
+                tfaceCount = const_cast<Mesh&>(mesh).Map(channel).getNumFaces();
                 hasUV = tverts && tfaces;
             }
         }
@@ -150,12 +180,18 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             SplitVertex candidate;
             candidate.normal = normals[vi].GetNormalForFace(f, face.getSmGroup());
             if (hasUV) {
-                const DWORD ti = tfaces[f].t[k];
-                // A texture vertex outside the channel counts as the origin.
-                const Point3 uvw = ti < DWORD(tvertCount) ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f);
+                // A face past the channel's faces, or a texture vertex outside
+                // the channel, has no texture coordinate: it counts as the
+                // origin.
+                Point3 uvw(0.0f, 0.0f, 0.0f);
+                const DWORD ti = f < tfaceCount ? tfaces[f].t[k] : DWORD(tvertCount);
+                if (ti < DWORD(tvertCount))
+                    uvw = tverts[ti];
+                else
+                    replaced.Add("corners without a texture coordinate, set to the origin");
                 const Point3 uv = uvw * *uvTransform;
-                candidate.u = uv.x;
-                candidate.v = uv.y;
+                candidate.u = FiniteOrZero(uv.x, replaced, "texture coordinates not finite, set to 0");
+                candidate.v = FiniteOrZero(uv.y, replaced, "texture coordinates not finite, set to 0");
             }
 
             SplitVertex*& head = table.Bucket(vi);
@@ -176,8 +212,14 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             candidate.index = emitted++;
             *link = new SplitVertex(candidate);
             const Point3 p = mesh.verts[vi] * M;
-            tri->addVertex(p.x, p.y, p.z);
-            const Point3 n = VectorTransform(M, candidate.normal).Normalize();
+            const char* const notFinite = "vertex coordinates not finite, set to 0";
+            tri->addVertex(FiniteOrZero(p.x, replaced, notFinite), FiniteOrZero(p.y, replaced, notFinite),
+                           FiniteOrZero(p.z, replaced, notFinite));
+            Point3 n = VectorTransform(M, candidate.normal).Normalize();
+            if (!IsFinite(n)) {
+                n = FaceNormal(mesh, face, M);
+                replaced.Add("normals not finite, set to the face normal or 0 0 1");
+            }
             tri->addNormal(n.x, n.y, n.z);
             if (hasUV) tri->addUV(candidate.u, candidate.v);
             corners[k] = candidate.index;

@@ -73,10 +73,12 @@ public:
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials);
     // The same with the node's matrix M from the object's space into its own
-    // space, which the mesh export computes once for all parts.
+    // space, which the mesh export computes once for all parts. What the
+    // part replaced is counted in replaced, which the caller tells; without
+    // it the part writes its own error line.
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials,
-                        const Matrix3& M);
+                        const Matrix3& M, ReplacedValues* replaced = nullptr);
     // Every camera under node.
     virtual void ExportCameras(INode* node);
     // One camera node, written through sceneApi.

@@ -108,11 +108,16 @@ void ReplacedValues::Add(const char* what, std::int64_t count)
     counts.emplace_back(what, count);
 }
 
+void ReplacedValues::Merge(const ReplacedValues& other)
+{
+    for (const auto& entry : other.counts) Add(entry.first.c_str(), entry.second);
+}
+
 std::string ReplacedValues::Text(const char* kind, const std::string& name) const
 {
-    std::string text = std::string(kind) + " " + name + ": not finite and replaced:";
+    std::string text = std::string(kind) + " " + name + ":";
     for (size_t i = 0; i < counts.size(); ++i)
-        text += (i ? ", " : " ") + std::to_string(counts[i].second) + " x " + counts[i].first;
+        text += (i ? "; " : " ") + std::to_string(counts[i].second) + " x " + counts[i].first;
     return SafeErrorText(text);
 }
 

@@ -40,16 +40,17 @@ bool IsFinite(const Matrix3& m);
 // inverse's values overflow.
 bool IsInvertible(const Matrix3& m);
 
-// Counts the values of one scene object that were not finite (or could not
-// be computed) and were replaced, by what they were, and tells them in one
-// "#error" line of the output.
+// Counts the values of one scene object that were replaced or left out
+// because they were not finite, could not be computed or pointed outside
+// their data, and tells them in one "#error" line of the output.
 class ReplacedValues {
 public:
     void Add(const char* what, std::int64_t count = 1);
+    void Merge(const ReplacedValues& other);
     bool empty() const { return counts.empty(); }
-    // "<kind> <name>: not finite and replaced: <count> x <what>, ...", what
-    // being like "power by the default". The name is made fit for the error
-    // line (SafeErrorText).
+    // "<kind> <name>: <count> x <what>; ...", what being like "power not
+    // finite, set to the default". The name is made fit for the error line
+    // (SafeErrorText).
     std::string Text(const char* kind, const std::string& name) const;
 
 private:

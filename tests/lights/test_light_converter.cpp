@@ -136,7 +136,7 @@ TEST_F(LightTest, OmniLight)
     KovStandin_SetLightIntensity(nan, 0, std::nanf(""));
     KovStandin_SetLightColor(nan, Point3(std::nanf(""), 0.5f, INFINITY));
     EXPECT_BYTES(
-        "#error \"light X: not finite and replaced: 1 x power by the default, 1 x color by white\"\n" +
+        "#error \"light X: 1 x power not finite, set to the default; 1 x color not finite, set to white\"\n" +
             PointLight("X", "X3", PointShader("off", "100", "1 1 1")),
         Convert(Node(L"X", nan)));
 }
