@@ -190,8 +190,8 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
                 else
                     replaced.Add("corners without a texture coordinate, set to the origin");
                 const Point3 uv = uvw * *uvTransform;
-                candidate.u = FiniteOrZero(uv.x, replaced, "texture coordinates not finite, set to 0");
-                candidate.v = FiniteOrZero(uv.y, replaced, "texture coordinates not finite, set to 0");
+                candidate.u = uv.x;
+                candidate.v = uv.y;
             }
 
             SplitVertex*& head = table.Bucket(vi);
@@ -221,7 +221,13 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
                 replaced.Add("normals not finite, set to the face normal or 0 0 1");
             }
             tri->addNormal(n.x, n.y, n.z);
-            if (hasUV) tri->addUV(candidate.u, candidate.v);
+            if (hasUV) {
+                // Corners still share by the coordinates as they came (a
+                // difference that is no number counts as within).
+                const char* const uvNotFinite = "texture coordinates not finite, set to 0";
+                tri->addUV(FiniteOrZero(candidate.u, replaced, uvNotFinite),
+                           FiniteOrZero(candidate.v, replaced, uvNotFinite));
+            }
             corners[k] = candidate.index;
         }
         tri->addTriangle(corners[0], corners[1], corners[2]);
