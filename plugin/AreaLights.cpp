@@ -57,7 +57,7 @@ void WriteEmitter(LightConverter& converter, LightscapeLight* light, kov::kovSce
     }
     material->setLumen(power);
     mesh->setMaterial(material);
-    if (!replaced.empty()) writer.error(replaced.Text("light", mesh->name()));
+    if (!replaced.empty()) writer.error(replaced.Text(mesh->name()));
     mesh->write(writer);
 }
 

@@ -102,6 +102,6 @@ void SceneExporter::ExportCamera(INode* node)
         replaced.Add("animation keys not finite, set to the identity", keysReplaced);
         camera->setAnimation(animation);
     }
-    if (!replaced.empty()) sceneApi->error(replaced.Text("camera", name));
+    if (!replaced.empty()) sceneApi->error(replaced.Text(name));
     camera->write(*sceneApi);
 }

@@ -41,6 +41,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
 
     std::int32_t frameCounter = 0;
     std::map<std::uint32_t, std::shared_ptr<kov::DeformableAnimation>> animations;
+    std::map<std::uint32_t, std::vector<std::string>> errors;
 
     for (const TimeValue t : FrameRange(startTime, endTime, ticksPerFrame)) {
         if (ip->GetCancel()) break;
@@ -69,12 +70,19 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
             animation->addFrame(kov::DeformableAnimation::Frame{part, frameCounter});
             animation->addTimestamp(time);
             // An animation keeps the material of the frame that made it.
-            if (created) animation->setMaterial(nodeMaterials.entries[entryIndex]->material);
+            if (created) {
+                animation->setMaterial(nodeMaterials.entries[entryIndex]->material);
+                errors[entryIndex] = nodeMaterials.entries[entryIndex]->errors;
+            }
         }
     }
 
     std::vector<std::shared_ptr<kov::DeformableAnimation>> result;
-    for (auto& entry : animations) result.push_back(entry.second);
+    materialErrors.clear();
+    for (auto& entry : animations) {
+        result.push_back(entry.second);
+        materialErrors.push_back(errors[entry.first]);
+    }
     return result;
 }
 
@@ -83,7 +91,11 @@ bool SceneExporter::ExportDeformable(INode* node)
     if (updateMode && changedNodes.count(node) == 0) return false;
     DeformExportJob job(node, startTime, endTime, currentTime, ticksPerFrame, ip, options);
     const std::vector<std::shared_ptr<kov::DeformableAnimation>> animations = job.Run();
-    for (const auto& animation : animations) animation->write(*sceneApi);
-    if (!job.replaced.empty()) sceneApi->error(job.replaced.Text("mesh", WideToNarrow(node->GetName())));
+    for (size_t i = 0; i < animations.size(); ++i) {
+        for (const std::string& error : job.materialErrors[i])
+            sceneApi->error(NodeError(node->GetName(), error));
+        animations[i]->write(*sceneApi);
+    }
+    if (!job.replaced.empty()) sceneApi->error(job.replaced.Text(WideToNarrow(node->GetName())));
     return !animations.empty();
 }

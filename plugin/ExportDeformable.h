@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MaxIncludes.h"
@@ -47,6 +48,9 @@ public:
     std::int32_t ticksPerFrame;
     Interface* ip;  // borrowed; asked for the cancel flag
     std::shared_ptr<Kov::Options> options;
+    // For each animation of the last Run, in its order, the errors of the
+    // material it wears (MaterialEntry::errors).
+    std::vector<std::vector<std::string>> materialErrors;
     // What the run's frames left out or replaced, over all frames.
     ReplacedValues replaced;
 };

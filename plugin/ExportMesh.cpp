@@ -1,6 +1,7 @@
 // Mesh export: one triangle object per material entry of a geometry node,
 // written in entry order with the entry's material.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MeshParts.h"
@@ -27,8 +28,7 @@ bool SceneExporter::ExportMesh(INode* node)
         if (!ExportMeshPart(node, prepared->mesh, *prepared->splitTable, entryIndex, prepared->normals,
                             *prepared->nodeMaterials, prepared->M, &prepared->replaced))
             break;
-    if (!prepared->replaced.empty())
-        sceneApi->error(prepared->replaced.Text("mesh", WideToNarrow(node->GetName())));
+    if (!prepared->replaced.empty()) sceneApi->error(prepared->replaced.Text(WideToNarrow(node->GetName())));
     return true;
 }
 
@@ -51,10 +51,12 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
     const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M, name, part,
                                       replaced ? *replaced : own);
     if (part) {
-        part->setMaterial(nodeMaterials.entries[entryIndex]->material);
+        const MaterialEntry& entry = *nodeMaterials.entries[entryIndex];
+        for (const std::string& error : entry.errors) sceneApi->error(NodeError(node->GetName(), error));
+        part->setMaterial(entry.material);
         part->write(*sceneApi);
     }
-    if (!own.empty()) sceneApi->error(own.Text("mesh", name));
+    if (!own.empty()) sceneApi->error(own.Text(name));
     table.Clear();
     return mapped;
 }

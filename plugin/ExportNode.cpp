@@ -132,7 +132,7 @@ bool SceneExporter::ExportNode(INode* node, bool childExported)
 
     if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
         ExportTransformAnimation(node, local, true, replaced);
-    if (!replaced.empty()) sceneApi->error(replaced.Text("node", WideToNarrow(node->GetName())));
+    if (!replaced.empty()) sceneApi->error(replaced.Text(WideToNarrow(node->GetName())));
     return exported;
 }
 
@@ -153,7 +153,7 @@ bool SceneExporter::ExportLayerNode(INode* node)
 
     if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
         ExportTransformAnimation(node, world, false, replaced);
-    if (!replaced.empty()) sceneApi->error(replaced.Text("node", WideToNarrow(node->GetName())));
+    if (!replaced.empty()) sceneApi->error(replaced.Text(WideToNarrow(node->GetName())));
     return exported;
 }
 

@@ -57,7 +57,9 @@ std::int32_t TruncatedPower(float intensity, ReplacedValues& replaced)
     return std::int32_t(intensity);
 }
 
-bool FileExists(const WStr& path) { return _access(path.ToCStr().data(), 0) == 0; }
+bool FileExists(const WStr& path) { return _waccess(path.data(), 0) == 0; }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // What a point light's shader says about it.
 struct PointLightShader {
@@ -75,7 +77,7 @@ void WritePointLight(kovScene_api* api, const std::string& objectName, const std
                      const std::array<double, 16>* transform, const PointLightShader& shader,
                      const ReplacedValues& replaced)
 {
-    if (!replaced.empty()) api->error(replaced.Text("light", objectName).c_str());
+    if (!replaced.empty()) api->error(replaced.Text(objectName).c_str());
     api->beginObject(objectName.c_str(), true);
     if (transform) api->transform(transform->data());
 
@@ -114,8 +116,25 @@ float GetPhotometricIntensity(LightscapeLight* light, TimeValue t)
     return light->GetIntensity(t, valid);
 }
 
+bool IsRefusedMapName(const wchar_t* name)
+{
+    // \\server\share\..., \\?\... and \\.\... alike.
+    if (IsSeparator(name[0]) && IsSeparator(name[1])) return true;
+    const wchar_t* component = name;
+    if (((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z')) && name[1] == L':')
+        component += 2;
+    for (const wchar_t* c = component;; ++c) {
+        if (*c == 0 || IsSeparator(*c)) {
+            if (c - component == 2 && component[0] == L'.' && component[1] == L'.') return true;
+            if (*c == 0) return false;
+            component = c + 1;
+        }
+    }
+}
+
 WStr ResolveMapFile(Interface* /*ip*/, int kind, WStr name)
 {
+    if (IsRefusedMapName(name.data())) return WStr();
     if (FileExists(name)) return name;
     using MaxSDK::AssetManagement::AssetType;
     using MaxSDK::AssetManagement::IAssetManager;
@@ -203,8 +222,13 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
         WStr webPath;
         if (light->GetDistribution() == kWebDistribution && web) {
             const MCHAR* fileName = web->GetStr(kWebFileName, 0);
-            if (fileName && WStr(fileName).EndsWith(WStr(L"ies"), false))
+            if (fileName && WStr(fileName).EndsWith(WStr(L"ies"), false)) {
                 webPath = ResolveMapFile(ip, kWebFileKind, WStr(fileName));
+                if (IsRefusedMapName(fileName))
+                    writer.error(NodeError(node->GetName(), "web file " + WideToNarrow(fileName) +
+                                                                " refused, written as a point light: a .. "
+                                                                "component, a network or a device name"));
+            }
         }
 
         PointLightShader shader{};
@@ -220,7 +244,13 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
             EulerToMatrix(transform, ax, ay, az);
             shader.type = "kov_ies_light";
             shader.ies = true;
-            shader.file = webPath.ToCStr().data();
+            if (IsLatin1(webPath.data())) {
+                shader.file = webPath.ToCStr().data();
+            } else {
+                bool utf8 = false;
+                shader.file = ScenePath(webPath.data(), utf8);
+                if (utf8) writer.error(NodeError(node->GetName(), Utf8PathError("web file", shader.file)));
+            }
             WritePointLight(api, objectName, materialName, &transform, shader, ReplacedValues());
         } else {
             shader.type = "kov_point_light";
@@ -235,7 +265,7 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
 
     LightObject* light = static_cast<LightObject*>(obj);
     if (IsSkyLight(light)) {
-        RecordEnvironmentMap(light, time);
+        RecordEnvironmentMap(node, light, &writer, time);
         return;
     }
     if (light->CanConvertToType(kOmniLightClass)) {
@@ -270,10 +300,11 @@ void LightConverter::FindEnvironmentMap(INode* node, TimeValue time)
     // A photometric light is never taken for a sky light.
     if (!obj || obj->SuperClassID() != LIGHT_CLASS_ID || obj->ClassID() == kPhotometricLightClass) return;
     LightObject* light = static_cast<LightObject*>(obj);
-    if (IsSkyLight(light)) RecordEnvironmentMap(light, time);
+    if (IsSkyLight(light)) RecordEnvironmentMap(node, light, nullptr, time);
 }
 
-void LightConverter::RecordEnvironmentMap(LightObject* light, TimeValue time)
+void LightConverter::RecordEnvironmentMap(INode* node, LightObject* light, kov::kovSceneapi_oo* writer,
+                                          TimeValue time)
 {
     for (int i = 0; i < light->NumRefs(); ++i) {
         ReferenceTarget* ref = light->GetReference(i);
@@ -289,7 +320,10 @@ void LightConverter::RecordEnvironmentMap(LightObject* light, TimeValue time)
         BitmapInfo info(mapName);
         bitmap->GetImageInfo(&info);
         const MaxSDK::Util::Path path = info.GetPathEx().GetResolvedAbsolutePath();
-        environmentMap = WideToNarrow(path.GetCStr());
+        bool utf8 = false;
+        environmentMap = ScenePath(path.GetCStr(), utf8);
+        if (utf8 && writer)
+            writer->error(NodeError(node->GetName(), Utf8PathError("sky-light image", environmentMap)));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "LightModule.h"
+#include "NodeMaterials.h"
 #include "NodeWalk.h"
 #include "RenderScript.h"
 #include "Utilities.h"
@@ -21,6 +22,7 @@ namespace {
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
 const MCHAR kEmptyRange[] =
     L"The animation range ends before it starts: there is no frame to export, and nothing was written.";
+const MCHAR kWaitingForRenderer[] = L"Waiting for Tessaro to start";
 
 // The path less its last four characters (whole characters of UTF-8); a
 // path of fewer than four stays whole.
@@ -89,6 +91,8 @@ SceneExporter::~SceneExporter() = default;
 
 bool SceneExporter::Export(std::string path, bool update, bool toFile, bool animation)
 {
+    // Procedural maps are baked anew in every export, each once.
+    const BakeScope bakes;
     animationMode = animation;
     updateMode = update;
     nodeCount = 0;
@@ -116,16 +120,27 @@ bool SceneExporter::ExportLive(bool update)
     bool ok = true;
     try {
         factory.reset(new kov::LightLinkFactory());
+        // While it waits for a launched renderer the progress bar says so, and
+        // the user's cancel ends the wait.
+        factory->setWaitObserver([this](int polls, int most) {
+            ip->ProgressUpdate(polls * 100 / most, FALSE, kWaitingForRenderer);
+            return ip->GetCancel() == FALSE;
+        });
         writer.reset(new kov::kovSceneapi_oo(factory.get()));
         sceneApi = writer.get();
         WriteScene(sceneApi, !update, true, update ? 0x8000u : 0x8400u);
+        // Closing here, not in the destructor, so that a scene that did not
+        // reach the renderer whole is told like a failed connection.
+        factory->close();
     } catch (...) {
         ok = false;
-        MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     }
     sceneApi = nullptr;
+    // Released before the message box, whose message loop may run another
+    // export: the live library is not held across it.
     factory.reset();
     writer.reset();
+    if (!ok) MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     return ok;
 }
 

@@ -102,8 +102,10 @@ TEST(HostProgram, ExportAndExportAnimationWriteTheSampleScene)
     // General curves on, as the demo has them, so that the spline is a curve.
     WritePrivateProfileStringW(L"Curves", L"GeneralCurves", L"1",
                                scratch.file(L"tessaroexport7.ini").c_str());
-    const HostRun run =
-        RunHost(L"--config \"" + scratch.path() + L"\" --save \"" + path + L"\" Export \"Export Animation\"");
+    // An installed Tessaro whose resource folder is the scratch folder, which
+    // receives the baked texture.
+    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --tessaro \"" + scratch.path() +
+                                L"\" --save \"" + path + L"\" Export \"Export Animation\"");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
 
     const std::string scene = kovtest::readFile(path);

@@ -10,8 +10,10 @@
 
 #include "DeformableAnimation.h"
 #include "ExportDeformable.h"
+#include "Material.h"
 #include "MeshParts.h"
 #include "MeshTestSupport.h"
+#include "SceneText.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
@@ -108,13 +110,7 @@ TEST_F(DeformableTest, TwoFramesWrittenInFull)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "object \"kov_deform_1\" {\n"
         "geometry \"triangles\" {\n"
@@ -122,16 +118,10 @@ TEST_F(DeformableTest, TwoFramesWrittenInFull)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 2 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(DeformableTest, FramesTimesAndDurationOfTheRange)
@@ -245,8 +235,10 @@ TEST_F(DeformableTest, EntryMeshIsTempWithoutAMaterialOfItsOwn)
     const auto part = job.BuildEntryMesh(mesh, 0, *materials, table, normals, kovtest::Translation(0, 0, 5));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->name(), "temp");
-    EXPECT_NE(part->material(), std::shared_ptr<kov::Material>(materials->entries[0]->material))
-        << "the animation gives the material";
+    // The plain diffuse every triangle object starts with, not the entry's:
+    // the animation gives the material.
+    EXPECT_NE(dynamic_cast<kov::Diffuse*>(part->material().get()), nullptr);
+    EXPECT_EQ(part->material()->shaderType(), "kov_diffuse");
     EXPECT_NE(table.Bucket(0), nullptr) << "the run clears the table";
     table.Clear();
     EXPECT_EQ(job.BuildEntryMesh(mesh, 1, *materials, table, normals, kovtest::Translation(0, 0, 5)),

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
 
     std::vector<ShownMessageBox> shown;
+    // Runs while each box is up, before it is answered.
+    std::function<void()> onShow;
 
 private:
     static MessageBoxWatcher*& Current()
@@ -76,6 +79,7 @@ private:
                 shown.owner = GetWindow(box, GW_OWNER);
                 EnumChildWindows(box, &MessageBoxWatcher::Child, reinterpret_cast<LPARAM>(&shown));
                 self->shown.push_back(shown);
+                if (self->onShow) self->onShow();
                 PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             }
         }

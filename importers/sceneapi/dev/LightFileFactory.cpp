@@ -113,7 +113,10 @@ bool LightFileFactory::release() noexcept
     if (stream == nullptr) return true;
     std::FILE* closing = stream;
     stream = nullptr;
-    if (std::fclose(closing) == 0) return true;
+    // Flushed on its own first: some runtimes' fclose drops the failure of
+    // its final flush.
+    const bool flushed = std::fflush(closing) == 0;
+    if (std::fclose(closing) == 0 && flushed) return true;
     std::perror("closing file");
     return false;
 }

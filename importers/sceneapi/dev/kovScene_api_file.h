@@ -184,5 +184,4 @@ private:
     std::vector<std::uint32_t> listWords;
     std::unique_ptr<char[]> formatBuffer;
     std::unique_ptr<char[]> outputBuffer;
-    std::unique_ptr<char[]> savedLocale;
 };

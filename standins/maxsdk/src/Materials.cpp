@@ -428,6 +428,11 @@ Texmap* KovStandin_AddProceduralMap(const wchar_t* name, Class_ID classId, int c
     return map;
 }
 
+void KovStandin_SetProceduralColor(Texmap* map, BMM_Color_64 color)
+{
+    if (auto* p = dynamic_cast<kovstandin::StandinProceduralMap*>(map)) p->color = color;
+}
+
 void KovStandin_SetUVTransform(Texmap* map, const Matrix3& uvTransform)
 {
     WithTexmap(map, [&](auto& m) { m.uvTransform = uvTransform; });

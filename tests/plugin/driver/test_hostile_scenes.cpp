@@ -177,14 +177,14 @@ std::vector<HostileScene> Scenes()
              KovStandin_SetNodeObject(camera, cameraObject);
              KovStandin_SetNodeTM(camera, 0, Translation(0.0f, 0.0f, kNaN));
          },
-         {"#error \"mesh Bad: 3 x normals not finite, set to the face normal or 0 0 1; 3 x vertex coordinates "
+         {"#error \"Bad: 3 x normals not finite, set to the face normal or 0 0 1; 3 x vertex coordinates "
           "not finite, set to 0; 2 x texture coordinates not finite, set to 0\"\n",
-          "\ngroup \"NanTM\" {\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n#error \"node NanTM: 1 x transform not "
+          "\ngroup \"NanTM\" {\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n#error \"NanTM: 1 x transform not "
           "finite or under a singular parent, set to the identity\"\n",
-          "\ngroup \"Child\" {\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n#error \"node Child: 1 x transform not "
+          "\ngroup \"Child\" {\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n#error \"Child: 1 x transform not "
           "finite or under a singular parent, set to the identity\"\n",
-          "#error \"light Omni: 1 x power not finite, set to the default; 1 x color not finite, set to white\"\n",
-          "#error \"camera NanCam: 1 x transform not finite, set to the identity; 1 x fov not finite, set to the "
+          "#error \"Omni: 1 x power not finite, set to the default; 1 x color not finite, set to white\"\n",
+          "#error \"NanCam: 1 x transform not finite, set to the identity; 1 x fov not finite, set to the "
           "default; 1 x clipping not finite, left out\"\n",
           "camera \"NanCam\" {\nprojection \"perspective\"\nfov 60\n"},
          {"\nclipping "},
@@ -220,9 +220,8 @@ std::vector<HostileScene> Scenes()
              short_.setNumMapFaces(1, 1, TRUE);
              KovStandin_SetNodeMaterial(MeshNode(L"ShortChannel", short_), Textured());
          },
-         {"material \"Red\" {\n",
-          "#error \"mesh Broken: 1 x faces with a vertex outside the mesh, left out\"\n",
-          "#error \"mesh ShortChannel: 3 x corners without a texture coordinate, set to the origin\"\n"},
+         {"material \"Red\" {\n", "#error \"Broken: 1 x faces with a vertex outside the mesh, left out\"\n",
+          "#error \"ShortChannel: 3 x corners without a texture coordinate, set to the origin\"\n"},
          {"Blue"},
          0},
         // The same in a deformable mesh: the broken face's material makes no
@@ -240,7 +239,7 @@ std::vector<HostileScene> Scenes()
              KovStandin_SetNodeMaterial(node, RedAndBlue());
          },
          {"animation \"deformable\" \"Wobble_deformable\" {\n", "material \"Red\" {\n",
-          "#error \"mesh Wobble: 4 x faces with a vertex outside the mesh, left out\"\n"},
+          "#error \"Wobble: 4 x faces with a vertex outside the mesh, left out\"\n"},
          {"Blue"},
          0},
     };
