@@ -233,9 +233,18 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
 
         PointLightShader shader{};
         if (webPath.Length() > 0) {
-            float rotationX = web->GetFloat(kWebRotationX, 0);
-            const float rotationY = web->GetFloat(kWebRotationY, 0);
-            const float rotationZ = web->GetFloat(kWebRotationZ, 0);
+            ReplacedValues replaced;
+            // A rotation that is not finite would leave no finite value in
+            // the web's transform: it counts as no rotation.
+            auto rotation = [&](ParamID id) {
+                const float degrees = web->GetFloat(id, 0);
+                if (std::isfinite(degrees)) return degrees;
+                replaced.Add("web rotations not finite, set to 0");
+                return 0.0f;
+            };
+            float rotationX = rotation(kWebRotationX);
+            const float rotationY = rotation(kWebRotationY);
+            const float rotationZ = rotation(kWebRotationZ);
             rotationX += 90.0f;
             const double ax = double(rotationX) * kDegreesToRadians;
             const double ay = double(rotationY) * kDegreesToRadians;
@@ -251,7 +260,7 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
                 shader.file = ScenePath(webPath.data(), utf8);
                 if (utf8) writer.error(NodeError(node->GetName(), Utf8PathError("web file", shader.file)));
             }
-            WritePointLight(api, objectName, materialName, &transform, shader, ReplacedValues());
+            WritePointLight(api, objectName, materialName, &transform, shader, replaced);
         } else {
             shader.type = "kov_point_light";
             shader.lumen = 1;

@@ -287,6 +287,17 @@ TEST_F(WebFileTest, IesLight)
                    "transform\n"),
         WithoutTransform(Convert(Node(L"Turned", WebLight(L"direct.ies", -90.0f, 90.0f, 0.0f))), matrix));
     ExpectMatrix(matrix, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+
+    // A rotation that is not finite counts as none, and is told.
+    EXPECT_BYTES(
+        "#error \"Odd: 1 x web rotations not finite, set to 0\"\n" +
+            PointLight("Odd", "Odd2",
+                       "surface \"kov_ies_light\" {\n"
+                       "\"file\" \"direct.ies\",\n"
+                       "}\n",
+                       "transform\n"),
+        WithoutTransform(Convert(Node(L"Odd", WebLight(L"direct.ies", 0.0f, std::nanf(""), 0.0f))), matrix));
+    ExpectMatrix(matrix, {1, 0, 0, 0, 0, 6.1e-17, 1, 0, 0, -1, 6.1e-17, 0, 0, 0, 0, 1});
 }
 
 // A web file whose path holds characters outside the code page is written
