@@ -32,7 +32,7 @@ const int kCylinderLight = 543;
 // The folders of web (photometric) files, and the web parameters of a
 // photometric light's block 3.
 const int kWebDistribution = 3;
-const int kWebFileKind = 3;
+const int kWebFileKind = MaxSDK::AssetManagement::kPhotometricAsset;
 const BlockID kWebBlock = 3;
 const ParamID kWebFileName = 0;
 const ParamID kWebRotationX = 1;
@@ -132,16 +132,14 @@ bool IsRefusedMapName(const wchar_t* name)
     }
 }
 
-WStr ResolveMapFile(Interface* /*ip*/, int kind, WStr name)
+WStr ResolveMapFile(Interface* ip, int kind, WStr name)
 {
     if (IsRefusedMapName(name.data())) return WStr();
     if (FileExists(name)) return name;
-    using MaxSDK::AssetManagement::AssetType;
-    using MaxSDK::AssetManagement::IAssetManager;
-    IAssetManager* assets = IAssetManager::GetInstance();
-    const int count = assets ? assets->GetNumAssetDirs(AssetType(kind)) : 0;
+    const auto type = MaxSDK::AssetManagement::AssetType(kind);
+    const int count = ip->GetAssetDirCount(type);
     for (int i = 0; i < count; ++i) {
-        const MCHAR* dir = assets->GetAssetDir(i, AssetType(kind));
+        const MCHAR* dir = ip->GetAssetDir(i, type);
         if (!dir) continue;
         WStr path(dir);
         if (!path.EndsWith(WStr(L"\\"))) path += WStr(L"\\");
@@ -174,8 +172,8 @@ void EulerToMatrix(std::array<double, 16>& m, const double& ax, const double& ay
     multiply(rz);
 }
 
-LightConverter::LightConverter(std::shared_ptr<Kov::Options> options, Interface* ip)
-    : options(std::move(options)), ip(ip), lightCounter(0)
+LightConverter::LightConverter(std::shared_ptr<Kov::Options> exportOptions, Interface* host)
+    : options(std::move(exportOptions)), ip(host), lightCounter(0)
 {
 }
 
@@ -327,7 +325,7 @@ void LightConverter::RecordEnvironmentMap(INode* node, LightObject* light, kov::
         const MCHAR* mapName = bitmapMap->GetMapName();
         if (!bitmap || !mapName) continue;
         BitmapInfo info(mapName);
-        bitmap->GetImageInfo(&info);
+        TheManager->GetImageInfo(&info, mapName);
         const MaxSDK::Util::Path path = info.GetPathEx().GetResolvedAbsolutePath();
         bool utf8 = false;
         environmentMap = ScenePath(path.GetCStr(), utf8);

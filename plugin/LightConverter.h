@@ -25,8 +25,8 @@ class LightscapeLight;
 
 class LightConverter {
 public:
-    // environmentMap empty, counter 0; ip is borrowed.
-    LightConverter(std::shared_ptr<Kov::Options> options, Interface* ip);
+    // environmentMap empty, counter 0; host is borrowed.
+    LightConverter(std::shared_ptr<Kov::Options> exportOptions, Interface* host);
 
     // Writes zero or one light for the node, evaluated at time, into writer.
     // Every call takes the next counter number, also when nothing is written.

@@ -77,8 +77,16 @@ Bakes& CurrentBakes()
     return bakes;
 }
 
-// The localised names (what the 2022 SDK's defaulted argument asks for).
-MSTR SlotName(MtlBase* owner, int i) { return owner->GetSubTexmapSlotName(i); }
+// The slot names are matched against the English names, so where the host
+// offers it the name is asked for in its non-localised form.
+MSTR SlotName(MtlBase* owner, int i)
+{
+#if MAX_RELEASE >= 24000
+    return owner->GetSubTexmapSlotName(i, false);
+#else
+    return owner->GetSubTexmapSlotName(i);
+#endif
+}
 
 MSTR DisplayName(IParamBlock2* block, ParamID id) { return block->GetLocalName(id, -1); }
 
@@ -376,10 +384,9 @@ void MaterialEntry::AddTexture(Mtl* mtl, const Mesh& mesh, Texmap* map, TextureS
     if (map->ClassID() == kBitmapTexClass) {
         BitmapTex* bitmapTex = static_cast<BitmapTex*>(map);
         map->GetUVTransform(uvTransform);
-        Bitmap* bitmap = bitmapTex->GetBitmap(time);
-        if (!bitmap) return;
+        if (!bitmapTex->GetBitmap(time)) return;
         BitmapInfo info(bitmapTex->GetMapName());
-        if (!bitmap->GetImageInfo(&info)) return;
+        if (TheManager->GetImageInfo(&info, bitmapTex->GetMapName()) != BMMRES_SUCCESS) return;
         texture = TexturePath(info.GetPathEx().GetResolvedAbsolutePath().GetCStr());
     } else {
         const BakeRecord& bake = BakeOnce(map, mtl, slot);

@@ -1,11 +1,23 @@
 #include "RenderScript.h"
 
+#include <windows.h>
+
 #include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace {
+
+// UTF-8 as UTF-16 for the runtime's wide file functions; false for text
+// that is no UTF-8.
+bool WidePath(const std::string& text, std::wstring& wide)
+{
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
+    if (length <= 0) return false;
+    wide.assign(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), &wide[0], length);
+    return true;
+}
 
 // Length of the well-formed UTF-8 sequence at text[i] (2 to 4), or 0 when
 // the bytes there are none: a stray continuation byte, a truncated sequence,
@@ -74,16 +86,15 @@ void WriteRenderScript(std::string base, int frames)
     }
     const std::string path = PythonStringLiteral(slashPath);
 
-    // Text mode: the system's line ends (CR LF on Windows). A base that is
-    // no UTF-8 names no file: that, too, is a script that cannot be opened.
-    std::ofstream script;
-    try {
-        script.open(std::filesystem::u8path(base + ".py"), std::ios::out | std::ios::trunc);
-    } catch (const std::exception&) {
-        return;
-    }
-    if (!script.is_open()) return;
+    // A base that is no UTF-8 names no file: that, too, is a script that
+    // cannot be opened.
+    std::wstring file;
+    if (!WidePath(base + ".py", file)) return;
+    // Text mode: the system's line ends (CR LF on Windows).
+    std::FILE* out = _wfopen(file.c_str(), L"w");
+    if (!out) return;
 
+    std::ostringstream script;
     script
         << "# -*- coding: utf-8 -*-\n"
            "import os\n"
@@ -157,4 +168,7 @@ void WriteRenderScript(std::string base, int frames)
            "\n"
            "\n"
            "main()\n";
+    const std::string text = script.str();
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
 }

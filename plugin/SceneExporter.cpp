@@ -63,10 +63,10 @@ private:
 
 }  // namespace
 
-SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
-                             std::set<INode*> changedNodes)
-    : ip(ip),
-      rootNode(rootNode),
+SceneExporter::SceneExporter(Interface* host, INode* root, std::shared_ptr<Kov::Options> exportOptions,
+                             std::set<INode*> changed)
+    : ip(host),
+      rootNode(root),
       sceneApi(nullptr),
       nodeCount(0),
       nodesDone(0),
@@ -74,8 +74,8 @@ SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov
       endTime(0),
       currentTime(0),
       ticksPerFrame(0),
-      options(std::move(options)),
-      changedNodes(std::move(changedNodes)),
+      options(std::move(exportOptions)),
+      changedNodes(std::move(changed)),
       animationMode(false),
       updateMode(false)
 {
@@ -238,7 +238,8 @@ void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, b
 void SceneExporter::RunScript(const MCHAR* text)
 {
 #if MAX_RELEASE >= 24000
-    ExecuteMAXScriptScript(text, static_cast<MAXScript::ScriptSource>(2), 0, nullptr, 1);
+    // Our own text, not a script embedded in the scene file.
+    ExecuteMAXScriptScript(text, MAXScript::ScriptSource::NonEmbedded, 0, nullptr, 1);
 #else
     ExecuteMAXScriptScript(text, 0, nullptr, 1);
 #endif

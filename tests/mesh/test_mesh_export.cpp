@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "MeshNormalSpec.h"
 #include "MeshParts.h"
 #include "MeshTestSupport.h"
 #include "SceneText.h"
@@ -48,6 +49,26 @@ TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
         "material \"Quad - EmptyMaterial#0 : 255:128:0\" {...}\n"
         "}\n",
         kovtest::MaterialsByName(out.text()));
+}
+
+// The triangle object's mesh gives its specified normals; a copy of it
+// carries none.
+TEST_F(MeshExportTest, SpecifiedNormalsOfTheObjectsMesh)
+{
+    Mesh quad = Quad();
+    quad.SpecifyNormals();
+    MeshNormalSpec* spec = quad.GetSpecifiedNormals();
+    spec->SetNumFaces(2);
+    spec->SetNumNormals(1);
+    spec->Normal(0) = Point3(0, 2, 0);
+    spec->SetNormalExplicit(0, true);
+    for (int f = 0; f < 2; ++f)
+        for (int k = 0; k < 3; ++k) spec->SetNormalIndex(f, k, 0);
+    INode* node = AddMeshNode(L"Given", quad);
+
+    EXPECT_TRUE(exporter->ExportMesh(node));
+    const std::string text = out.text();
+    EXPECT_NE(text.find("\"normals\" [ 0 1 0,0 1 0,0 1 0,0 1 0 ] ,\n"), std::string::npos) << text;
 }
 
 TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)

@@ -243,9 +243,9 @@ void ShaderBlock::append(const void* bytes, std::size_t count)
     data[length] = '\0';
 }
 
-kovScene_api_file::kovScene_api_file(std::FILE* stream, bool binaryArrays)
-    : stream(stream),
-      binaryArrays(binaryArrays),
+kovScene_api_file::kovScene_api_file(std::FILE* out, bool binary)
+    : stream(out),
+      binaryArrays(binary),
       optionFlags(0x400001),
       indentLevel(0),
       statementStyle(false),

@@ -14,8 +14,8 @@
 //   Bitmap::DeleteThis()
 //   SubTexmapOutOfRange("<material or map name>", <i>)   (any sub-map query
 //       for a slot i that the object does not have)
-//   NonLocalisedSlotName("<material or map name>", <i>)   (2022: a sub-map
-//       slot name asked for in the non-localised form)
+//   LocalisedSlotName("<material or map name>", <i>)   (2022: a sub-map
+//       slot name asked for in the localised form)
 //   NonLocalisedParamName(<param id>)   (2022: a parameter's display name
 //       asked for in the non-localised form)
 #pragma once

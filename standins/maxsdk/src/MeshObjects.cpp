@@ -61,7 +61,7 @@ public:
             case KOVSTANDIN_CONVERT_TEMPORARY: {
                 auto* copy =
                     new StandinMeshObject(label + L" copy", GEOMOBJECT_CLASS_ID, triObjectClassID, true);
-                copy->mesh = MeshAt(t);
+                if (!keys.empty()) CopyMesh(copy->mesh, KeyAt(t)->second);
                 return copy;
             }
             default:
@@ -101,7 +101,7 @@ public:
     {
         const Mesh* key = &MeshAt(t);
         if (key == held) return;
-        mesh = *key;
+        CopyMesh(mesh, *key);
         held = key;
     }
 
@@ -137,7 +137,7 @@ Object* KovStandin_AddMeshObject(const wchar_t* label, SClass_ID superClass, Cla
 
 void KovStandin_SetMesh(Object* obj, TimeValue t, const Mesh& mesh)
 {
-    AsMeshObject(obj)->keys[t] = mesh;
+    kovstandin::CopyMesh(AsMeshObject(obj)->keys[t], mesh);
     AsMeshObject(obj)->held = nullptr;
     AsMeshObject(obj)->Hold(t);
 }

@@ -533,9 +533,11 @@ TEST_F(MaterialTest, SubMapQueriesStayWithinTheMaterialsSlots)
     }
 }
 
-// The 2022 host answers both name queries in the localised form only when
-// asked for it; the stand-in records a request for the other form.
-TEST_F(MaterialTest, SlotAndParameterNamesAreAskedForInTheLocalisedForm)
+// The 2022 host answers a slot name in the user's language unless asked for
+// the English one, which the slot names are matched against; parameter
+// display names are asked for in the localised form. The stand-in records
+// the requests in the other forms.
+TEST_F(MaterialTest, SlotNamesAreAskedForInEnglishAndParameterNamesLocalised)
 {
     Mtl* standard = KovStandin_AddMaterial(L"Std", kStandard);
     KovStandin_SetSubTexmap(standard, 0, L"Diffuse Color", KovStandin_AddBitmapTex(L"D", L"C:\\m\\d.png", 1),
@@ -549,7 +551,9 @@ TEST_F(MaterialTest, SlotAndParameterNamesAreAskedForInTheLocalisedForm)
     for (Mtl* mtl : {standard, generic, named}) {
         KovStandin_ClearCalls();
         auto table = Convert(mtl);
-        EXPECT_EQ(KovStandin_Calls(L"NonLocalised"), std::vector<std::wstring>{})
+        EXPECT_EQ(KovStandin_Calls(L"LocalisedSlotName"), std::vector<std::wstring>{})
+            << Narrow(mtl->GetName().data());
+        EXPECT_EQ(KovStandin_Calls(L"NonLocalisedParamName"), std::vector<std::wstring>{})
             << Narrow(mtl->GetName().data());
         EXPECT_NE(table->entries[0]->uvChannel[mtl == standard ? DiffuseChannel : BumpChannel], -1);
     }
