@@ -46,4 +46,5 @@ public:
     std::int32_t ticksPerFrame;
     Interface* ip;  // borrowed; asked for the cancel flag
     std::shared_ptr<Kov::Options> options;
+    bool cancelled = false;  // Run stopped on the user's cancel
 };

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SystemError.h"
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence at text[i] (2 to 4), or 0 when
@@ -66,7 +68,7 @@ std::string PythonStringLiteral(const std::string& text)
     return literal;
 }
 
-void WriteRenderScript(std::string base, int frames)
+bool WriteRenderScript(std::string base, int frames, std::string& reason)
 {
     std::string slashPath = base;
     for (char& c : slashPath) {
@@ -77,12 +79,17 @@ void WriteRenderScript(std::string base, int frames)
     // Text mode: the system's line ends (CR LF on Windows). A base that is
     // no UTF-8 names no file: that, too, is a script that cannot be opened.
     std::ofstream script;
+    kov::clearFileErrors();
     try {
         script.open(std::filesystem::u8path(base + ".py"), std::ios::out | std::ios::trunc);
-    } catch (const std::exception&) {
-        return;
+    } catch (const std::exception& e) {
+        reason = e.what();
+        return false;
     }
-    if (!script.is_open()) return;
+    if (!script.is_open()) {
+        reason = kov::lastFileError();
+        return false;
+    }
 
     script
         << "# -*- coding: utf-8 -*-\n"
@@ -157,4 +164,11 @@ void WriteRenderScript(std::string base, int frames)
            "\n"
            "\n"
            "main()\n";
+    // The last bytes reach the disk only now: a full disk shows here.
+    script.close();
+    if (script.fail()) {
+        reason = kov::lastFileError();
+        return false;
+    }
+    return true;
 }
