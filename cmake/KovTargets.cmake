@@ -1,5 +1,21 @@
 # Helpers shared by every CMakeLists of the project.
 
+# The definitions every Windows translation unit of the project is built
+# with: wide-character Win32 calls, no min/max macros, the lean windows.h.
+add_library(kov_windows INTERFACE)
+if(WIN32)
+  target_compile_definitions(kov_windows INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
+
+# AddressSanitizer and UndefinedBehaviorSanitizer for the targets that link
+# this, when KOV_SANITIZE is on (the native configuration); empty otherwise.
+set(KOV_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+add_library(kov_sanitizers INTERFACE)
+if(KOV_SANITIZE)
+  target_compile_options(kov_sanitizers INTERFACE ${KOV_SANITIZER_FLAGS})
+  target_link_options(kov_sanitizers INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Product code: warnings are errors, no compiler extensions.
 function(kov_product_target target)
   if(MSVC)
@@ -7,28 +23,47 @@ function(kov_product_target target)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
   endif()
-  if(WIN32)
-    target_compile_definitions(${target} PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
-  endif()
+  target_link_libraries(${target} PRIVATE kov_windows kov_sanitizers)
 endfunction()
 
-# kov_add_gtest(NAME SOURCES src... [LIBS lib...] [HOSTFREE])
+# kov_add_gtest(NAME SOURCES src... [LIBS lib...] [DEPENDS target...]
+#               [DEFINITIONS def...] [HOSTFREE])
 # One test executable, registered as one ctest test. HOSTFREE tests are also
 # built and run in the native (sanitizer) configuration; the others only in
-# the Windows configuration, where they run under Wine.
+# the Windows configuration, where they run under Wine. DEPENDS names targets
+# the test runs (a DLL it loads, a program it starts) without linking them.
 function(kov_add_gtest name)
-  cmake_parse_arguments(ARG "HOSTFREE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HOSTFREE" "" "SOURCES;LIBS;DEPENDS;DEFINITIONS" ${ARGN})
   if(NOT WIN32 AND NOT ARG_HOSTFREE)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  if(WIN32)
-    target_compile_definitions(${name} PRIVATE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main kov_windows kov_sanitizers)
+  if(ARG_DEFINITIONS)
+    target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY})
   if(WIN32)
     set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
   endif()
+endfunction()
+
+# kov_add_variant_gtest(NAME SOURCES src... [LIBS lib...] [DEPENDS target...]
+#                       [DEFINITIONS def...])
+# One test program per host release (KOV_MAX_RELEASES), NAME_<release>, in
+# the Windows configuration. In every argument "{release}" stands for the
+# release, so a test names its variant libraries as, for example,
+# zevexport_{release} or maxsdk_control_{release}.
+function(kov_add_variant_gtest name)
+  if(NOT WIN32)
+    return()
+  endif()
+  foreach(release ${KOV_MAX_RELEASES})
+    string(REPLACE "{release}" "${release}" args "${ARGN}")
+    kov_add_gtest(${name}_${release} ${args})
+  endforeach()
 endfunction()

@@ -5,6 +5,7 @@
 
 #include "SceneExporter.h"
 #include "Strings.h"
+#include "Utilities.h"
 #include "ZEVExpClassDesc.h"
 #include "resources/resource.h"
 
@@ -72,7 +73,7 @@ BOOL Callback::ExecuteAction(int id)
         RunAction(id);
         return TRUE;
     } catch (const std::exception& e) {
-        text += L":\n" + Utf8ToWide(e.what());
+        text += L":\n" + Widen(e.what());
     } catch (...) {
         text += L".";
     }

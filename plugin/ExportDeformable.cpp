@@ -5,17 +5,12 @@
 #include <map>
 #include <string>
 
-#include <mesh.h>
-#include <triobj.h>
-
 #include "DeformableAnimation.h"
-#include "MeshSplit.h"
-#include "NodeMaterials.h"
+#include "MeshParts.h"
 #include "SceneExporter.h"
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
 #include "Utilities.h"
-#include "VertexNormals.h"
 
 DeformExportJob::DeformExportJob(INode* n, TimeValue start, TimeValue end, TimeValue current,
                                  std::int32_t ticks, Interface* host, std::shared_ptr<Kov::Options> opts)
@@ -56,27 +51,16 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
         std::int32_t* counter = &frameCounter;
         ScopeGuard frameCounterGuard([counter]() { ++*counter; });
 
-        Object* obj = node->EvalWorldState(t, TRUE).obj;
-        if (!obj || obj->SuperClassID() != GEOMOBJECT_CLASS_ID) continue;
-        if (IsSkippedMeshClass(obj, options->bones)) continue;
-        bool temporary = false;
-        TriObject* tri = ConvertToTriObject(obj, t, temporary);
-        if (!tri) continue;
-        ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
-
-        Mesh mesh(tri->GetMesh());
-        if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) continue;
-        const std::unique_ptr<NodeMaterials> nodeMaterials = NodeMaterials::Create(mesh, node, t);
-        const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
-        SplitVertexTable splitTable(std::uint32_t(mesh.getNumVerts()));
-        // Into the node's own space at this frame.
-        const Matrix3 M = node->GetObjTMAfterWSM(t) * Inverse(node->GetNodeTM(t));
+        const std::unique_ptr<PreparedMesh> prepared = PrepareMesh(node, t, options->bones, nullptr);
+        if (!prepared) continue;
+        const NodeMaterials& nodeMaterials = *prepared->nodeMaterials;
         const std::int32_t time = AnimationKeyTime(t, startTime, ticksPerFrame);
 
-        for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials->slotCount; ++entryIndex) {
+        for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials.slotCount; ++entryIndex) {
             std::shared_ptr<kov::TriangleObject> part =
-                BuildEntryMesh(mesh, entryIndex, *nodeMaterials, splitTable, normals, M);
-            splitTable.Clear();
+                BuildEntryMesh(prepared->mesh, entryIndex, nodeMaterials, *prepared->splitTable,
+                               prepared->normals, prepared->M);
+            prepared->splitTable->Clear();
             if (!part) break;
             std::shared_ptr<kov::DeformableAnimation>& animation = animations[entryIndex];
             const bool created = !animation;
@@ -84,7 +68,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
             animation->addFrame(kov::DeformableAnimation::Frame{part, frameCounter});
             animation->addTimestamp(time);
             // An animation keeps the material of the frame that made it.
-            if (created) animation->setMaterial(nodeMaterials->entries[entryIndex]->material);
+            if (created) animation->setMaterial(nodeMaterials.entries[entryIndex]->material);
         }
     }
 

@@ -1,180 +1,34 @@
 // Mesh export: one triangle object per material entry of a geometry node,
-// with one emitted vertex per distinct mesh vertex, normal and texture
-// coordinate.
-#include <cmath>
+// written in entry order with the entry's material.
 #include <memory>
 #include <vector>
 
-#include <mesh.h>
-#include <triobj.h>
-
-#include "MeshSplit.h"
-#include "NodeMaterials.h"
+#include "MeshParts.h"
 #include "SceneExporter.h"
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
 #include "Utilities.h"
-#include "VertexNormals.h"
 #include "kovSceneapi_oo.h"
-
-namespace {
-
-// Corners share an emitted vertex when normal and texture coordinate agree
-// within the single-precision epsilon.
-const float kSplitEpsilon = 1.1920929e-7f;
-
-// A difference that is not a number counts as within.
-bool Within(float difference) { return !(difference > kSplitEpsilon); }
-
-bool SameVertex(const SplitVertex& a, const SplitVertex& b, bool hasUV)
-{
-    const Point3 d = a.normal - b.normal;
-    if (!Within(d.x * d.x + d.y * d.y + d.z * d.z)) return false;
-    return !hasUV || (Within(std::fabs(a.u - b.u)) && Within(std::fabs(a.v - b.v)));
-}
-
-}  // namespace
-
-bool IsSkippedMeshClass(Object* obj, bool bones)
-{
-    const Class_ID id = obj->ClassID();
-    if (!bones && id == Class_ID(0x28BF6E8D, 0x2ECCA840)) return true;
-    return id == Class_ID(0x608B1C8F, 0x2F0B0D2D);
-}
-
-TriObject* ConvertToTriObject(Object* obj, TimeValue t, bool& temporary)
-{
-    temporary = false;
-    if (!obj->CanConvertToType(triObjectClassID)) return nullptr;
-    Object* converted = obj->ConvertToType(t, triObjectClassID);
-    if (!converted) return nullptr;
-    temporary = converted != obj;
-    return static_cast<TriObject*>(converted);
-}
-
-std::function<void()> DeleteTriObjectAction(bool temporary, TriObject* tri)
-{
-    return [temporary, tri]() {
-        if (temporary) tri->DeleteMe();
-    };
-}
-
-bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
-                   SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
-                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part)
-{
-    part.reset();
-    const std::uint32_t slots = nodeMaterials.slotCount;
-    bool mapped = false;
-    for (std::uint32_t s = 0; s < slots && !mapped; ++s)
-        mapped = nodeMaterials.slotToEntry[s] == std::int32_t(entryIndex);
-    if (!mapped) return false;
-
-    auto tri = std::make_shared<kov::TriangleObject>(name);
-    bool firstFace = true;
-    bool hasUV = false;
-    const UVVert* tverts = nullptr;
-    const TVFace* tfaces = nullptr;
-    int tvertCount = 0;
-    const Matrix3* uvTransform = nullptr;
-    std::int32_t emitted = 0;
-
-    for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
-        const Face& face = mesh.faces[f];
-        if (nodeMaterials.slotToEntry[face.getMatID() % slots] != std::int32_t(entryIndex)) continue;
-        if (!FaceInMesh(mesh, f)) continue;
-        if (firstFace) {
-            firstFace = false;
-            const MaterialEntry& entry = *nodeMaterials.entries[entryIndex];
-            uvTransform = &entry.uvTransform;
-            // Diffuse, then opacity, then bump; specular never.
-            int channel = -1;
-            for (int i = 0; i < 3 && channel < 0; ++i)
-                if (entry.uvChannel[size_t(i)] >= 0) channel = entry.uvChannel[size_t(i)];
-            if (channel >= 0) {
-                tverts = mesh.mapVerts(channel);
-                tfaces = mesh.mapFaces(channel);
-                tvertCount = mesh.getNumMapVerts(channel);
-                hasUV = tverts && tfaces;
-            }
-        }
-
-        std::int32_t corners[3];
-        for (int k = 0; k < 3; ++k) {
-            const DWORD vi = face.v[k];
-            SplitVertex candidate;
-            candidate.normal = normals[vi].GetNormalForFace(f, face.getSmGroup());
-            if (hasUV) {
-                const DWORD ti = tfaces[f].t[k];
-                // A texture vertex outside the channel counts as the origin.
-                const Point3 uvw = ti < DWORD(tvertCount) ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f);
-                const Point3 uv = uvw * *uvTransform;
-                candidate.u = uv.x;
-                candidate.v = uv.y;
-            }
-
-            SplitVertex*& head = table.Bucket(vi);
-            SplitVertex** link = &head;
-            const SplitVertex* match = nullptr;
-            for (SplitVertex* r = head; r; r = r->next) {
-                if (SameVertex(*r, candidate, hasUV)) {
-                    match = r;
-                    break;
-                }
-                link = &r->next;
-            }
-            if (match) {
-                corners[k] = match->index;
-                continue;
-            }
-
-            candidate.index = emitted++;
-            *link = new SplitVertex(candidate);
-            const Point3 p = mesh.verts[vi] * M;
-            tri->addVertex(p.x, p.y, p.z);
-            const Point3 n = VectorTransform(M, candidate.normal).Normalize();
-            tri->addNormal(n.x, n.y, n.z);
-            if (hasUV) tri->addUV(candidate.u, candidate.v);
-            corners[k] = candidate.index;
-        }
-        tri->addTriangle(corners[0], corners[1], corners[2]);
-    }
-
-    if (emitted > 0) part = tri;
-    return true;
-}
 
 bool SceneExporter::ExportMesh(INode* node)
 {
     if (updateMode && changedNodes.count(node) == 0) return false;
     const TimeValue t = currentTime;
 
-    Object* obj = node->EvalWorldState(t, TRUE).obj;
-    if (!obj || obj->SuperClassID() != GEOMOBJECT_CLASS_ID) return false;
+    const std::unique_ptr<PreparedMesh> prepared = PrepareMesh(node, t, options->bones, [&](Object* obj) {
+        // Skipped nodes still widen the scene bounds.
+        Box3 box;
+        obj->GetWorldBoundBox(t, node, &ip->GetViewExp(nullptr), box);
+        sceneBounds += box;
+        // Later frame files hold only the meshes that change at their time.
+        return !(animationMode && obj->ObjectValidity(t).Start() != t && t != startTime);
+    });
+    if (!prepared) return false;
 
-    // Skipped nodes below still widen the scene bounds.
-    Box3 box;
-    obj->GetWorldBoundBox(t, node, &ip->GetViewExp(nullptr), box);
-    sceneBounds += box;
-
-    if (IsSkippedMeshClass(obj, options->bones)) return false;
-    // Later frame files hold only the meshes that change at their time.
-    if (animationMode && obj->ObjectValidity(t).Start() != t && t != startTime) return false;
-
-    bool temporary = false;
-    TriObject* tri = ConvertToTriObject(obj, t, temporary);
-    if (!tri) return false;
-    ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
-
-    Mesh mesh(tri->GetMesh());
-    if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return false;
-
-    SplitVertexTable table(std::uint32_t(mesh.getNumVerts()));
-    const std::unique_ptr<NodeMaterials> nodeMaterials = NodeMaterials::Create(mesh, node, t);
-    const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
-
-    for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials->slotCount; ++entryIndex)
-        if (!ExportMeshPart(node, mesh, table, entryIndex, normals, *nodeMaterials)) break;
+    for (std::uint32_t entryIndex = 0; entryIndex < prepared->nodeMaterials->slotCount; ++entryIndex)
+        if (!ExportMeshPart(node, prepared->mesh, *prepared->splitTable, entryIndex, prepared->normals,
+                            *prepared->nodeMaterials, prepared->M))
+            break;
     return true;
 }
 
@@ -182,8 +36,14 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
                                    std::uint32_t entryIndex, const std::vector<VertexNormal>& normals,
                                    const NodeMaterials& nodeMaterials)
 {
-    const TimeValue t = currentTime;
-    const Matrix3 M = node->GetObjTMAfterWSM(t) * Inverse(node->GetNodeTM(t));
+    return ExportMeshPart(node, mesh, table, entryIndex, normals, nodeMaterials,
+                          ObjectToNodeMatrix(node, currentTime));
+}
+
+bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& table,
+                                   std::uint32_t entryIndex, const std::vector<VertexNormal>& normals,
+                                   const NodeMaterials& nodeMaterials, const Matrix3& M)
+{
     std::shared_ptr<kov::TriangleObject> part;
     const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M,
                                       WideToNarrow(node->GetName()), part);

@@ -9,7 +9,7 @@
 
 #include "BezierCurves.h"
 #include "Material.h"
-#include "MeshSplit.h"
+#include "ScopeGuard.h"
 #include "SceneExporter.h"
 #include "Utilities.h"
 #include "kovSceneapi_oo.h"

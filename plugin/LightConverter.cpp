@@ -275,4 +275,4 @@ bool SceneExporter::ExportLight(INode* node)
     return true;
 }
 
-void SceneExporter::NewLightConverter() { lightConverter = std::make_shared<LightConverter>(options, ip); }
+void SceneExporter::NewLightConverter() { lightConverter.reset(new LightConverter(options, ip)); }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "NodeMaterials.h"
+#include "Platform.h"
+#include "RendererRegistry.h"
 #include "SmartMaterial.h"
 #include "Utilities.h"
 
@@ -131,26 +133,8 @@ std::wstring PrintableName(const wchar_t* name)
 MSTR GetTexturesFolder()
 {
     std::wstring folder;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Kovane\\Tessaro 10", 0, KEY_READ, &key) ==
-        ERROR_SUCCESS) {
-        DWORD type = 0;
-        DWORD size = 0;
-        if (RegQueryValueExW(key, L"ResourceFolder", nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
-            type == REG_SZ && size > 1) {
-            std::vector<BYTE> data(size);
-            if (RegQueryValueExW(key, L"ResourceFolder", nullptr, &type, data.data(), &size) ==
-                    ERROR_SUCCESS &&
-                type == REG_SZ) {
-                const size_t units = size / sizeof(wchar_t);
-                const wchar_t* text = reinterpret_cast<const wchar_t*>(data.data());
-                size_t length = 0;
-                while (length < units && text[length] != 0) ++length;
-                folder.assign(text, length);
-            }
-        }
-        RegCloseKey(key);
-    }
+    kov::RegKey key = kov::RegKey::open(HKEY_LOCAL_MACHINE, RendererRegistry::baseKeyName() + L"Tessaro 10");
+    if (key) kov::readRegistryText(key.get(), L"ResourceFolder", 0, folder, true);
     folder += L"/textures/";
     return MSTR(folder.c_str());
 }
@@ -316,38 +300,3 @@ void MaterialEntry::MakeEmptyMaterial(INode* node, int slot)
     material = std::make_shared<kov::SmartMaterial>(std::string(name));
     material->setDiffuseColor(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f);
 }
-
-std::unique_ptr<NodeMaterials> NodeMaterials::Create(const Mesh& mesh, INode* node, TimeValue time)
-{
-    return std::unique_ptr<NodeMaterials>(new NodeMaterials(mesh, node, time));
-}
-
-NodeMaterials::NodeMaterials(const Mesh& mesh, INode* node, TimeValue time) : slotCount(1)
-{
-    slotToEntry.fill(-1);
-    Mtl* mtl = node ? node->GetMtl() : nullptr;
-    int subCount = mtl ? mtl->NumSubMtls() : 0;
-    if (subCount < 0) subCount = 0;
-    if (subCount > int(MaxSlots)) subCount = int(MaxSlots);
-    slotCount = subCount > 1 ? std::uint32_t(subCount) : 1;
-
-    std::uint32_t used = 0;
-    const int faceCount = mesh.getNumFaces();
-    for (int f = 0; f < faceCount; ++f) {
-        const std::uint32_t slot = std::uint32_t(mesh.faces[f].getMatID()) % slotCount;
-        if (slotToEntry[slot] != -1) continue;
-        Mtl* slotMtl = subCount > 0 ? mtl->GetSubMtl(int(slot)) : mtl;
-        std::uint32_t i = 0;
-        while (i < used && entries[i]->source != slotMtl) ++i;
-        slotToEntry[slot] = std::int32_t(i);
-        if (i < used) continue;
-        entries[i].reset(new MaterialEntry(slotMtl, time));
-        ++used;
-        if (slotMtl)
-            entries[i]->Convert(mesh, slotMtl);
-        else
-            entries[i]->MakeEmptyMaterial(node, int(slot));
-    }
-}
-
-NodeMaterials::~NodeMaterials() {}

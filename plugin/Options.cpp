@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Module.h"
-#include "Strings.h"
 #include "SystemError.h"
+#include "Utilities.h"
 #include "resources/resource.h"
 
 namespace Kov {
@@ -151,7 +151,7 @@ bool Options::SaveToIni()
     // The switches keep what the user chose until the host ends; only the
     // next start would not see it.
     const std::wstring text = L"The settings could not be saved to \"" + IniPath(ConfigFolder(ip)) +
-                              L"\":\n" + Utf8ToWide(kov::systemErrorText(error));
+                              L"\":\n" + Widen(kov::systemErrorText(error));
     MessageBoxW(ip ? ip->GetMAXHWnd() : nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
     return false;
 }

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "HairAndFurScripts.h"
+#include "LightConverter.h"
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "LightModule.h"
 #include "RenderScript.h"
-#include "Strings.h"
 #include "Utilities.h"
 #include "kovScene_api.h"
 #include "kovSceneapi_oo.h"
@@ -58,16 +58,6 @@ private:
 };
 
 }  // namespace
-
-std::string PathToUtf8(const wchar_t* path)
-{
-    const int length = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-    if (length <= 1) return std::string();
-    std::string utf8(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, path, -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(size_t(length - 1));
-    return utf8;
-}
 
 SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
                              std::set<INode*> changedNodes)
@@ -131,26 +121,27 @@ bool SceneExporter::CancelRequested()
 
 void SceneExporter::ReportFileFailure(const std::string& path, const std::string& reason)
 {
-    const std::wstring text =
-        L"Could not write the file \"" + Utf8ToWide(path) + L"\":\n" + Utf8ToWide(reason);
+    const std::wstring text = L"Could not write the file \"" + Widen(path) + L"\":\n" + Widen(reason);
     MessageBoxW(ip->GetMAXHWnd(), text.c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
 bool SceneExporter::ExportLive(bool update)
 {
-    kov::LightLinkFactory* factory = nullptr;
+    std::unique_ptr<kov::LightLinkFactory> factory;
+    std::unique_ptr<kov::kovSceneapi_oo> writer;
     bool ok = true;
     try {
-        factory = new kov::LightLinkFactory();
-        sceneApi = new kov::kovSceneapi_oo(factory);
+        factory.reset(new kov::LightLinkFactory());
+        writer.reset(new kov::kovSceneapi_oo(factory.get()));
+        sceneApi = writer.get();
         WriteScene(sceneApi, !update, true, update ? 0x8000u : 0x8400u);
     } catch (...) {
         ok = false;
         MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     }
-    delete factory;
-    delete sceneApi;
     sceneApi = nullptr;
+    factory.reset();
+    writer.reset();
     return ok;
 }
 

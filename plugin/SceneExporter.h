@@ -24,10 +24,6 @@ class NodeMaterials;
 class SplitVertexTable;
 class VertexNormal;
 
-// The export path as the scene library takes it (UTF-8), from the host's
-// wide path; what the action handler hands to SceneExporter::Export.
-std::string PathToUtf8(const wchar_t* path);
-
 class SceneExporter {
 public:
     // Reads the host's current time, animation range and ticks per frame.
@@ -77,6 +73,11 @@ public:
     // maps to the entry; leaves the split table empty.
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials);
+    // The same with the node's matrix M from the object's space into its own
+    // space, which the mesh export computes once for all parts.
+    bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
+                        const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials,
+                        const Matrix3& M);
     // Every camera under node.
     virtual void ExportCameras(INode* node);
     // One camera node, written through sceneApi.
@@ -93,7 +94,7 @@ public:
     std::int32_t ticksPerFrame;
     std::shared_ptr<Kov::Options> options;           // the plug-in's one options object
     std::set<INode*> changedNodes;                   // read in update mode
-    std::shared_ptr<LightConverter> lightConverter;  // owned; one per output
+    std::unique_ptr<LightConverter> lightConverter;  // one per output
     Box3 sceneBounds;
     bool animationMode;  // a per-frame export is running
     bool updateMode;     // the "Update" action

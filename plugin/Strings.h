@@ -1,8 +1,5 @@
-// The plug-in's string table, read into one shared buffer, and the texts
-// shown to the user.
+// The plug-in's string table, read into one shared buffer.
 #pragma once
-
-#include <string>
 
 #include "MaxIncludes.h"
 
@@ -11,7 +8,3 @@
 // the id has no string. Every call overwrites the buffer, so a text is valid
 // only until the next call.
 const MCHAR* GetString(int id);
-
-// UTF-8 as UTF-16, for the texts shown to the user; text that is no UTF-8
-// is read in the system's code page.
-std::wstring Utf8ToWide(const std::string& text);

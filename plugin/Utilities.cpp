@@ -12,6 +12,31 @@ std::string WideToNarrow(const wchar_t* text)
     return narrow;
 }
 
+std::string PathToUtf8(const wchar_t* path)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (length <= 1) return std::string();
+    std::string utf8(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, path, -1, &utf8[0], length, nullptr, nullptr);
+    utf8.resize(size_t(length - 1));
+    return utf8;
+}
+
+std::wstring Widen(const std::string& text)
+{
+    if (text.empty()) return std::wstring();
+    UINT codePage = CP_UTF8;
+    int length =
+        MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
+    if (length <= 0) {
+        codePage = CP_ACP;
+        length = MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), nullptr, 0);
+    }
+    std::wstring wide(size_t(length > 0 ? length : 0), L'\0');
+    if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), int(text.size()), &wide[0], length);
+    return wide;
+}
+
 std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m)
 {
     std::array<double, 16> out{};

@@ -12,6 +12,13 @@
 // at the first zero byte. `text` must not be null.
 std::string WideToNarrow(const wchar_t* text);
 
+// The export path as the scene library takes it (UTF-8), from the host's
+// wide path; what the action handler hands to SceneExporter::Export.
+std::string PathToUtf8(const wchar_t* path);
+
+// UTF-8 as UTF-16; text that is no UTF-8 is read in the system's code page.
+std::wstring Widen(const std::string& text);
+
 // The host matrix as 16 doubles, row-major for row vectors: rows 0 to 3 are
 // the matrix's axes and translation, the last column is 0, 0, 0, 1.
 std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m);

@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds both configurations:
+# Configures and builds both configurations (the presets of CMakePresets.json):
 #   build/win     the product for 64-bit Windows (mingw-w64), tests run under Wine
 #   build/native  the host-free scene library with ASan and UBSan
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${KOV_JOBS:-$(nproc)}"
+cd "$root"
 
-cmake -S "$root" -B "$root/build/win" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
-cmake --build "$root/build/win" -j "$jobs"
-
-cmake -S "$root" -B "$root/build/native" -G Ninja -DKOV_SANITIZE=ON
-cmake --build "$root/build/native" -j "$jobs"
+for preset in win native; do
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$jobs"
+done

@@ -8,7 +8,8 @@
 //   --port N       listen on N (repeatable; 0 picks a free port)
 //   --major N      major version announced (default 10)
 //   --refuse       answer every connection with a refusal
-//   --delay-ms N   wait this long before listening and announcing
+//   --after NAME   wait until the file NAME is in the scratch folder before
+//                  listening and announcing
 //   --hidden       listen without announcing
 //   --lifetime-ms N  end after this long at the latest (default 60000)
 #include <winsock2.h>
@@ -30,7 +31,7 @@ struct Options {
     int major = 10;
     bool refuse = false;
     bool hidden = false;
-    DWORD delayMs = 0;
+    std::wstring after;
     DWORD lifetimeMs = 60000;
     int argumentCount = 0;
 };
@@ -55,8 +56,8 @@ bool parse(const std::vector<std::wstring>& args, Options& out)
             out.ports.push_back(_wtoi(args[++i].c_str()));
         } else if (a == L"--major" && hasValue) {
             out.major = _wtoi(args[++i].c_str());
-        } else if (a == L"--delay-ms" && hasValue) {
-            out.delayMs = static_cast<DWORD>(_wtoi(args[++i].c_str()));
+        } else if (a == L"--after" && hasValue) {
+            out.after = args[++i];
         } else if (a == L"--lifetime-ms" && hasValue) {
             out.lifetimeMs = static_cast<DWORD>(_wtoi(args[++i].c_str()));
         } else if (a == L"--refuse") {
@@ -107,12 +108,11 @@ bool shouldEnd()
 }
 
 // Waits in small steps so that a stop request is seen.
-bool waitFor(DWORD ms)
+bool waitForFile(const std::wstring& path)
 {
-    DWORD begin = GetTickCount();
-    while (GetTickCount() - begin < ms) {
+    while (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (shouldEnd()) return false;
-        Sleep(50);
+        Sleep(10);
     }
     return !shouldEnd();
 }
@@ -185,7 +185,7 @@ int main()
         std::fputs("standin renderer: needs KOV_STANDIN_DIR and at least one --port\n", stderr);
         return 2;
     }
-    if (options.delayMs && !waitFor(options.delayMs)) return 0;
+    if (!options.after.empty() && !waitForFile(inFolder(options.after))) return 0;
 
     WSADATA wsa;
     if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return 3;

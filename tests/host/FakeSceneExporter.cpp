@@ -2,28 +2,21 @@
 
 #include <stdexcept>
 
+#include "LightConverter.h"  // complete for the exporter's light converter member
 #include "kov_standin_host.h"
 
-namespace fakeexport {
-std::vector<Run> runs;
-Outcome outcome = Outcome::EndsNormally;
-int alive = 0;
+namespace kovtest {
+std::vector<FakeRun> fakeRuns;
+FakeOutcome fakeOutcome = FakeOutcome::EndsNormally;
+int fakeAlive = 0;
 
-void Reset()
+void ResetFakeExports()
 {
-    runs.clear();
-    outcome = Outcome::EndsNormally;
-    alive = 0;
+    fakeRuns.clear();
+    fakeOutcome = FakeOutcome::EndsNormally;
+    fakeAlive = 0;
 }
-}  // namespace fakeexport
-
-// The tests' paths are ASCII, whose UTF-8 form is the low byte of each unit.
-std::string PathToUtf8(const wchar_t* path)
-{
-    std::string bytes;
-    for (; path && *path; ++path) bytes.push_back(char(*path));
-    return bytes;
-}
+}  // namespace kovtest
 
 SceneExporter::SceneExporter(Interface* ip_, INode* root, std::shared_ptr<Kov::Options> options_,
                              std::set<INode*> changed)
@@ -41,31 +34,31 @@ SceneExporter::SceneExporter(Interface* ip_, INode* root, std::shared_ptr<Kov::O
       animationMode(false),
       updateMode(false)
 {
-    fakeexport::Run run;
+    kovtest::FakeRun run;
     run.changedNodes = changedNodes;
     run.ip = ip;
     run.rootNode = rootNode;
     run.options = options.get();
-    fakeexport::runs.push_back(run);
-    ++fakeexport::alive;
+    kovtest::fakeRuns.push_back(run);
+    ++kovtest::fakeAlive;
 }
 
 SceneExporter::~SceneExporter()
 {
-    fakeexport::runs.back().callsAtDestroy = KovStandin_CallCount();
-    --fakeexport::alive;
+    kovtest::fakeRuns.back().callsAtDestroy = KovStandin_CallCount();
+    --kovtest::fakeAlive;
 }
 
 bool SceneExporter::Export(std::string path, bool update, bool toFile, bool animation)
 {
-    fakeexport::Run& run = fakeexport::runs.back();
+    kovtest::FakeRun& run = kovtest::fakeRuns.back();
     run.path = path;
     run.update = update;
     run.toFile = toFile;
     run.animation = animation;
     run.callsAtExport = KovStandin_CallCount();
-    if (fakeexport::outcome == fakeexport::Outcome::Throws) throw std::runtime_error("export failed");
-    return fakeexport::outcome == fakeexport::Outcome::EndsNormally;
+    if (kovtest::fakeOutcome == kovtest::FakeOutcome::Throws) throw std::runtime_error("export failed");
+    return kovtest::fakeOutcome == kovtest::FakeOutcome::EndsNormally;
 }
 
 bool SceneExporter::ExportMesh(INode*) { return false; }

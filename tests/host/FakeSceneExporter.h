@@ -8,9 +8,9 @@
 
 #include "SceneExporter.h"
 
-namespace fakeexport {
+namespace kovtest {
 
-struct Run {
+struct FakeRun {
     std::set<INode*> changedNodes;  // as the exporter was given them
     Interface* ip = nullptr;
     INode* rootNode = nullptr;
@@ -23,13 +23,13 @@ struct Run {
     int callsAtDestroy = 0;  // ... and when the exporter was destroyed
 };
 
-enum class Outcome { EndsNormally, Fails, Throws };
+enum class FakeOutcome { EndsNormally, Fails, Throws };
 
 // Every exporter made, in order; how the next exports end; exporters alive.
-extern std::vector<Run> runs;
-extern Outcome outcome;
-extern int alive;
+extern std::vector<FakeRun> fakeRuns;
+extern FakeOutcome fakeOutcome;
+extern int fakeAlive;
 
-void Reset();
+void ResetFakeExports();
 
-}  // namespace fakeexport
+}  // namespace kovtest

@@ -9,9 +9,9 @@
 #include <memory>
 #include <set>
 
-#include "../options/OptionsTestSupport.h"
-#include "../plugin/FileFailures.h"
-#include "../plugin/MessageBoxWatcher.h"
+#include "FileFailures.h"
+#include "MessageBoxWatcher.h"
+#include "OptionsTestSupport.h"
 #include "Callback.h"
 #include "FakeSceneExporter.h"
 #include "Module.h"
@@ -19,6 +19,9 @@
 #include "kov_standin_host.h"
 #include "kov_standin_scene.h"
 #include "kov_standin_ui.h"
+
+using kovtest::ScratchConfigFolder;
+using kovtest::Switches;
 
 namespace {
 
@@ -47,7 +50,7 @@ protected:
         hInstance = GetModuleHandleW(nullptr);  // the strings and the dialog are linked in
         KovStandin_ResetUi();
         KovStandin_ClearScene();
-        fakeexport::Reset();
+        kovtest::ResetFakeExports();
         options = std::make_shared<Kov::Options>(GetCOREInterface());
         callback.reset(new Callback(GetCOREInterface(), options));
         a = KovStandin_AddNode(L"A");
@@ -121,10 +124,10 @@ TEST_F(ActionCallback, ActionsStartTheirExportsAndAnUnknownIdRenders)
         {4711, "", false, false, false},
     };
     for (const auto& t : cases) {
-        fakeexport::runs.clear();
+        kovtest::fakeRuns.clear();
         EXPECT_TRUE(callback->ExecuteAction(t.id)) << t.id;
-        ASSERT_EQ(fakeexport::runs.size(), 1u) << t.id;
-        const fakeexport::Run& run = fakeexport::runs[0];
+        ASSERT_EQ(kovtest::fakeRuns.size(), 1u) << t.id;
+        const kovtest::FakeRun& run = kovtest::fakeRuns[0];
         EXPECT_EQ(run.path, t.path) << t.id;
         EXPECT_EQ(run.update, t.update) << t.id;
         EXPECT_EQ(run.toFile, t.toFile) << t.id;
@@ -134,7 +137,7 @@ TEST_F(ActionCallback, ActionsStartTheirExportsAndAnUnknownIdRenders)
         // object, which the options dialog changes.
         EXPECT_EQ(run.ip, GetCOREInterface()) << t.id;
         EXPECT_EQ(run.options, options.get()) << t.id;
-        EXPECT_EQ(fakeexport::alive, 0) << t.id;
+        EXPECT_EQ(kovtest::fakeAlive, 0) << t.id;
     }
     // The save dialog only for the two file exports.
     EXPECT_EQ(KovStandin_Calls(L"DoMaxSaveAsDialog(").size(), 2u);
@@ -143,8 +146,8 @@ TEST_F(ActionCallback, ActionsStartTheirExportsAndAnUnknownIdRenders)
 TEST_F(ActionCallback, ProgressBarRunsAroundTheExportAndEndsBeforeTheExporterGoes)
 {
     EXPECT_TRUE(callback->ExecuteAction(1035));
-    ASSERT_EQ(fakeexport::runs.size(), 1u);
-    const fakeexport::Run& run = fakeexport::runs[0];
+    ASSERT_EQ(kovtest::fakeRuns.size(), 1u);
+    const kovtest::FakeRun& run = kovtest::fakeRuns[0];
     const std::vector<std::wstring> calls = KovStandin_Calls();
     ASSERT_EQ(run.callsAtExport, 1);
     EXPECT_EQ(calls[0], L"ProgressStart(\"Export ZEV File.\", 1, 0)");
@@ -158,7 +161,7 @@ TEST_F(ActionCallback, UpdateSendsWhatChangedSinceTheLastExportAction)
     EXPECT_TRUE(callback->ExecuteAction(1035));  // "Render" takes a and empties the set
     Record(*callback, {KeyOf(b)});
 
-    plugintest::MessageBoxWatcher watcher;  // presses OK in the options dialog
+    kovtest::MessageBoxWatcher watcher;  // presses OK in the options dialog
     EXPECT_TRUE(callback->ExecuteAction(1037));
     EXPECT_EQ(watcher.shown.size(), 1u);
     Record(*callback, {KeyOf(c)});
@@ -166,10 +169,10 @@ TEST_F(ActionCallback, UpdateSendsWhatChangedSinceTheLastExportAction)
     EXPECT_TRUE(callback->ExecuteAction(1038));  // cancelled
 
     EXPECT_TRUE(callback->ExecuteAction(1036));
-    ASSERT_EQ(fakeexport::runs.size(), 2u);
-    EXPECT_EQ(fakeexport::runs[0].changedNodes, (std::set<INode*>{a}));
-    EXPECT_EQ(fakeexport::runs[1].changedNodes, (std::set<INode*>{b, c}));
-    EXPECT_TRUE(fakeexport::runs[1].update);
+    ASSERT_EQ(kovtest::fakeRuns.size(), 2u);
+    EXPECT_EQ(kovtest::fakeRuns[0].changedNodes, (std::set<INode*>{a}));
+    EXPECT_EQ(kovtest::fakeRuns[1].changedNodes, (std::set<INode*>{b, c}));
+    EXPECT_TRUE(kovtest::fakeRuns[1].update);
     EXPECT_TRUE(callback->changedNodes.empty());
 }
 
@@ -186,7 +189,7 @@ TEST_F(ActionCallback, CancelledSaveDialogTouchesNothing)
                                              L"\"Tessaro Zev(*.zev)\", \"*.zev\") = 0"}))
             << id;
     }
-    EXPECT_TRUE(fakeexport::runs.empty());
+    EXPECT_TRUE(kovtest::fakeRuns.empty());
     EXPECT_EQ(callback->changedNodes, (std::set<INode*>{nullptr, a}));
     EXPECT_EQ(Switches(*options), switchesBefore);
 }
@@ -194,15 +197,15 @@ TEST_F(ActionCallback, CancelledSaveDialogTouchesNothing)
 TEST_F(ActionCallback, FailedExportKeepsTheChangedNodesForTheNextUpdate)
 {
     Record(*callback, {KeyOf(a)});
-    fakeexport::outcome = fakeexport::Outcome::Fails;
+    kovtest::fakeOutcome = kovtest::FakeOutcome::Fails;
     EXPECT_TRUE(callback->ExecuteAction(1036));
     EXPECT_EQ(callback->changedNodes, (std::set<INode*>{a}));
 
-    fakeexport::outcome = fakeexport::Outcome::EndsNormally;
+    kovtest::fakeOutcome = kovtest::FakeOutcome::EndsNormally;
     Record(*callback, {KeyOf(b)});
     EXPECT_TRUE(callback->ExecuteAction(1036));
-    ASSERT_EQ(fakeexport::runs.size(), 2u);
-    EXPECT_EQ(fakeexport::runs[1].changedNodes, (std::set<INode*>{a, b}));
+    ASSERT_EQ(kovtest::fakeRuns.size(), 2u);
+    EXPECT_EQ(kovtest::fakeRuns[1].changedNodes, (std::set<INode*>{a, b}));
     EXPECT_TRUE(callback->changedNodes.empty());
 }
 
@@ -227,8 +230,8 @@ TEST_F(ActionCallback, SettingsThatCannotBeSavedAreToldAndStillHold)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         KovStandin_SetDir(APP_PLUGCFG_DIR, c.folder.c_str());
-        options->layers = true;                 // as the user left the box ticked
-        plugintest::MessageBoxWatcher watcher;  // presses OK in the dialog, then in the box
+        options->layers = true;              // as the user left the box ticked
+        kovtest::MessageBoxWatcher watcher;  // presses OK in the dialog, then in the box
         EXPECT_TRUE(callback->ExecuteAction(1037));
         ASSERT_EQ(watcher.shown.size(), c.error ? 2u : 1u);
         EXPECT_EQ(watcher.shown[0].caption, L"Tessaro Zev Export");
@@ -240,7 +243,7 @@ TEST_F(ActionCallback, SettingsThatCannotBeSavedAreToldAndStillHold)
         }
         EXPECT_EQ(watcher.shown[1].caption, L"Error");
         EXPECT_EQ(watcher.shown[1].text, L"The settings could not be saved to \"" + ini + L"\":\n" +
-                                             kovtest::systemErrorTextW(c.error));
+                                             kovtest::SystemErrorTextW(c.error));
         EXPECT_EQ(watcher.shown[1].owner, GetCOREInterface()->GetMAXHWnd());
     }
     DeleteFileW((missing + L"\\tessaroexport7.ini").c_str());
@@ -254,7 +257,7 @@ TEST_F(ActionCallback, SettingsThatCannotBeSavedAreToldAndStillHold)
 TEST_F(ActionCallback, AnExceptionIsShownAndTheProgressBarStillEnds)
 {
     Record(*callback, {KeyOf(a)});
-    fakeexport::outcome = fakeexport::Outcome::Throws;
+    kovtest::fakeOutcome = kovtest::FakeOutcome::Throws;
     KovStandin_AnswerSaveDialog(L"C:\\out\\scene.zev");
     const struct {
         int id;
@@ -267,12 +270,12 @@ TEST_F(ActionCallback, AnExceptionIsShownAndTheProgressBarStillEnds)
     };
     for (const auto& c : cases) {
         KovStandin_ClearCalls();
-        plugintest::MessageBoxWatcher boxes;
+        kovtest::MessageBoxWatcher boxes;
         BOOL handled = FALSE;
         EXPECT_NO_THROW(handled = callback->ExecuteAction(c.id)) << c.id;
         EXPECT_TRUE(handled) << c.id;
         EXPECT_EQ(KovStandin_Calls(L"ProgressEnd()").size(), 1u) << c.id;
-        EXPECT_EQ(fakeexport::alive, 0) << c.id;
+        EXPECT_EQ(kovtest::fakeAlive, 0) << c.id;
         ASSERT_EQ(boxes.shown.size(), 1u) << c.id;
         EXPECT_EQ(boxes.shown[0].caption, L"Error");
         EXPECT_EQ(boxes.shown[0].text, c.text);

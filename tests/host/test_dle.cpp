@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../options/OptionsTestSupport.h"
-#include "../plugin/MessageBoxWatcher.h"
+#include "OptionsTestSupport.h"
+#include "MessageBoxWatcher.h"
 #include "ISceneEventManager.h"
 #include "PluginExports.h"
 #include "actiontable.h"
@@ -22,6 +22,8 @@
 #include "kov_standin_scene.h"
 #include "kov_standin_ui.h"
 #include "notify.h"
+
+using kovtest::ScratchConfigFolder;
 
 namespace {
 
@@ -394,7 +396,7 @@ TEST_F(StartedPlugin, RenderWithoutRendererTellsTheUserAndEndsTheProgress)
     ActionItem* render = MenuAction(L"Render");
     ASSERT_NE(render, nullptr);
     KovStandin_ClearCalls();
-    plugintest::MessageBoxWatcher watcher;
+    kovtest::MessageBoxWatcher watcher;
     EXPECT_TRUE(render->ExecuteAction());
     ASSERT_EQ(watcher.shown.size(), 1u);
     EXPECT_EQ(watcher.shown[0].caption, L"Error");
@@ -409,7 +411,7 @@ TEST_F(StartedPlugin, SettingsOpensTheOptionsDialog)
     ActionItem* settings = MenuAction(L"Settings");
     ASSERT_NE(settings, nullptr);
     KovStandin_ClearCalls();
-    plugintest::MessageBoxWatcher watcher;  // presses OK
+    kovtest::MessageBoxWatcher watcher;  // presses OK
     EXPECT_TRUE(settings->ExecuteAction());
     ASSERT_EQ(watcher.shown.size(), 1u);
     EXPECT_EQ(watcher.shown[0].caption, L"Tessaro Zev Export");

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "../live/live_fixtures.h"
+#include "LiveFixtures.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ HostRun RunHost(const std::wstring& arguments, const std::wstring& release = kRe
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (output == INVALID_HANDLE_VALUE) return run;
-    const std::wstring bin = livetest::binFolder();
+    const std::wstring bin = kovtest::binFolder();
     std::wstring command = L"\"" + bin + L"\\kovmaxhost_" + kRelease + L".exe\" \"" + bin + L"\\ZEVExportR" +
                            release + L".dle\" " + arguments;
     STARTUPINFOW startup = {};
@@ -72,7 +72,7 @@ void ExpectSampleGroups(const std::string& text)
     for (const char* group : {"group \"object\" {", "group \"Ground\" {", "group \"Rig\" {",
                               "group \"Arm\" {", "group \"Orbiter\" {"}) {
         at = text.find(group, at);
-        ASSERT_NE(at, std::string::npos) << group << "\n" << livetest::escaped(text);
+        ASSERT_NE(at, std::string::npos) << group << "\n" << kovtest::Escaped(text);
     }
 }
 
@@ -96,24 +96,24 @@ TEST(HostProgram, LoadsItsOwnReleaseAndRefusesAnother)
 
 TEST(HostProgram, ExportAndExportAnimationWriteTheSampleScene)
 {
-    livetest::ScratchFolder scratch;
+    kovtest::ScratchFolder scratch;
     const std::wstring path = scratch.file(L"scene.zev");
     const HostRun run =
         RunHost(L"--config \"" + scratch.path() + L"\" --save \"" + path + L"\" Export \"Export Animation\"");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
 
-    const std::string scene = livetest::readFile(path);
-    EXPECT_EQ(scene.compare(0, 20, "//---kovane:dal:7---"), 0) << livetest::escaped(scene);
-    EXPECT_TRUE(Has(scene, "\nflags 0\n")) << livetest::escaped(scene);
+    const std::string scene = kovtest::readFile(path);
+    EXPECT_EQ(scene.compare(0, 20, "//---kovane:dal:7---"), 0) << kovtest::Escaped(scene);
+    EXPECT_TRUE(Has(scene, "\nflags 0\n")) << kovtest::Escaped(scene);
     ExpectSampleGroups(scene);
 
     // Frames 0 to 3 of the sample's range, and the render script.
     for (const wchar_t* frame : {L"scene0000.zev", L"scene0001.zev", L"scene0002.zev", L"scene0003.zev"}) {
-        const std::string text = livetest::readFile(scratch.file(frame));
+        const std::string text = kovtest::readFile(scratch.file(frame));
         ExpectSampleGroups(text);
     }
-    EXPECT_FALSE(livetest::fileExists(scratch.file(L"scene0004.zev")));
-    EXPECT_TRUE(livetest::fileExists(scratch.file(L"scene.py")));
+    EXPECT_FALSE(kovtest::fileExists(scratch.file(L"scene0004.zev")));
+    EXPECT_TRUE(kovtest::fileExists(scratch.file(L"scene.py")));
 }
 
 // The sample scene's meshes that a scene text holds, in order.
@@ -128,40 +128,40 @@ std::string MeshesIn(const std::string& text)
 
 TEST(HostProgram, RenderAndUpdateReachTheRunningRendererAndUpdateSendsWhatChanged)
 {
-    livetest::ScratchFolder scratch;
-    const int port = livetest::freePort();
-    livetest::StandinRenderer renderer(scratch.path(), L"--port " + std::to_wstring(port));
+    kovtest::ScratchFolder scratch;
+    const int port = kovtest::freePort();
+    kovtest::StandinRenderer renderer(scratch.path(), L"--port " + std::to_wstring(port));
     ASSERT_TRUE(renderer.ready());
     // "Settings" keeps the changes for the next "Update"; "Export" takes
     // them, so the last "Update" sends no mesh.
     const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --tessaro \"" +
-                                livetest::standinFolder() + L"\" --save \"" + scratch.file(L"scene.zev") +
+                                kovtest::standinFolder() + L"\" --save \"" + scratch.file(L"scene.zev") +
                                 L"\" Render touch:Orbiter Settings Update touch:Ground Export Update");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_FALSE(Has(run.output, "dialog \"Error\"")) << run.output;
 
     const std::wstring tag = std::to_wstring(port);
-    const std::string render = livetest::readFile(scratch.file(L"received-" + tag + L"-1.zev"));
-    const std::string update = livetest::readFile(scratch.file(L"received-" + tag + L"-2.zev"));
-    const std::string after = livetest::readFile(scratch.file(L"received-" + tag + L"-3.zev"));
+    const std::string render = kovtest::readFile(scratch.file(L"received-" + tag + L"-1.zev"));
+    const std::string update = kovtest::readFile(scratch.file(L"received-" + tag + L"-2.zev"));
+    const std::string after = kovtest::readFile(scratch.file(L"received-" + tag + L"-3.zev"));
     // No file header on a live connection; the module options and flags of
     // each action.
-    EXPECT_EQ(render.compare(0, 7, "#print "), 0) << livetest::escaped(render);
-    EXPECT_TRUE(Has(render, "\"import_adjust_camera\" on,")) << livetest::escaped(render);
-    EXPECT_TRUE(Has(render, "\nflags 33792\n")) << livetest::escaped(render);
-    EXPECT_TRUE(Has(update, "\"import_adjust_camera\" off,")) << livetest::escaped(update);
-    EXPECT_TRUE(Has(update, "\nflags 32768\n")) << livetest::escaped(update);
+    EXPECT_EQ(render.compare(0, 7, "#print "), 0) << kovtest::Escaped(render);
+    EXPECT_TRUE(Has(render, "\"import_adjust_camera\" on,")) << kovtest::Escaped(render);
+    EXPECT_TRUE(Has(render, "\nflags 33792\n")) << kovtest::Escaped(render);
+    EXPECT_TRUE(Has(update, "\"import_adjust_camera\" off,")) << kovtest::Escaped(update);
+    EXPECT_TRUE(Has(update, "\nflags 32768\n")) << kovtest::Escaped(update);
     for (const std::string* text : {&render, &update, &after}) ExpectSampleGroups(*text);
 
     EXPECT_EQ(MeshesIn(render), "Ground Rig Arm Orbiter");
     EXPECT_EQ(MeshesIn(update), "Orbiter");
     EXPECT_EQ(MeshesIn(after), "");
-    EXPECT_EQ(MeshesIn(livetest::readFile(scratch.file(L"scene.zev"))), "Ground Rig Arm Orbiter");
+    EXPECT_EQ(MeshesIn(kovtest::readFile(scratch.file(L"scene.zev"))), "Ground Rig Arm Orbiter");
 }
 
 TEST(HostProgram, RenderWithoutTessaroTellsTheUser)
 {
-    livetest::ScratchFolder scratch;
+    kovtest::ScratchFolder scratch;
     const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" Render");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(Has(run.output,
@@ -172,11 +172,11 @@ TEST(HostProgram, RenderWithoutTessaroTellsTheUser)
 
 TEST(HostProgram, SettingsOpensTheOptionsDialogAndOkWritesTheIniFile)
 {
-    livetest::ScratchFolder scratch;
+    kovtest::ScratchFolder scratch;
     const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" Settings");
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(Has(run.output, "host: dialog \"Tessaro Zev Export\"")) << run.output;
-    EXPECT_TRUE(livetest::fileExists(scratch.file(L"tessaroexport7.ini")));
+    EXPECT_TRUE(kovtest::fileExists(scratch.file(L"tessaroexport7.ini")));
 }
 
 }  // namespace

@@ -16,9 +16,9 @@
 #include "kov_standin_host.h"
 #include "kov_standin_lights.h"
 #include "kov_standin_scene.h"
-#include "zev_output.h"
+#include "ZevOutput.h"
 
-namespace lighttest {
+namespace kovtest {
 
 // Each release variant works in a folder of its own, bin\light_test_<release>,
 // made the current folder, so that the four can run side by side.
@@ -32,10 +32,6 @@ inline void EnterTestFolder()
     CreateDirectoryW(folder.c_str(), nullptr);
     SetCurrentDirectoryW(folder.c_str());
 }
-
-// The scene text that a writer puts out after its own start lines; arrays as
-// text unless binaryArrays is set.
-using nodetest::Capture;
 
 const Class_ID kPhotometric(0x30331006, 0x02454BD3);
 const Class_ID kSky(0x7BF61478, 0x522E4705);
@@ -84,14 +80,4 @@ protected:
     std::unique_ptr<LightConverter> converter;
 };
 
-// Scene text compared byte for byte; a difference shows both, escaped.
-inline testing::AssertionResult SameScene(const std::string& expected, const std::string& actual)
-{
-    if (expected == actual) return testing::AssertionSuccess();
-    return testing::AssertionFailure()
-           << "\nexpected: " << kovtest::escaped(expected) << "\n  actual: " << kovtest::escaped(actual);
-}
-
-#define EXPECT_SCENE(expected, actual) EXPECT_TRUE(lighttest::SameScene((expected), (actual)))
-
-}  // namespace lighttest
+}  // namespace kovtest

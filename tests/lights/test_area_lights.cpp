@@ -9,7 +9,7 @@
 
 #include "LightTestSupport.h"
 
-namespace lighttest {
+namespace kovtest {
 namespace {
 
 // The elements of a binary array parameter ("key" [ 01 02 03 kind count
@@ -81,7 +81,7 @@ TEST_F(AreaLightTest, Rectangle)
 {
     LightscapeLight* panel = Shaped(536, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
     KovStandin_SetLightDistribution(panel, 2);
-    EXPECT_SCENE(
+    EXPECT_BYTES(
         "object \"Panel\" {\n"
         "geometry \"triangles\" {\n"
         "\"vertices\" [ -1 -1 0,1 -1 0,1 1 0,-1 1 0 ] ,\n"
@@ -91,7 +91,7 @@ TEST_F(AreaLightTest, Rectangle)
         Convert(Node(L"Panel", panel), 160));
 
     LightscapeLight* triangle = Shaped(537, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}});
-    EXPECT_SCENE(
+    EXPECT_BYTES(
         "object \"Tri\" {\n"
         "geometry \"triangles\" {\n"
         "\"vertices\" [ 0 0 0,2 0 0,0 3 0 ] ,\n"
@@ -108,7 +108,7 @@ TEST_F(AreaLightTest, RectangleWithOtherPointCounts)
     const Point3 five[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 2, 0}};
     for (int n : {5, 2, 0}) {
         LightscapeLight* light = Shaped(536, std::vector<Point3>(five, five + n));
-        EXPECT_SCENE("#error \"No triangles defined\"\n", Convert(Node(L"Odd", light), 0)) << n;
+        EXPECT_BYTES("#error \"No triangles defined\"\n", Convert(Node(L"Odd", light), 0)) << n;
     }
 }
 
@@ -122,10 +122,10 @@ TEST_F(AreaLightTest, Sphere)
     KovStandin_SetLightDistribution(ball, 2);
     const std::string text = ConvertBinary(Node(L"Ball", ball), 160);
 
-    ASSERT_EQ(text.rfind("object \"Ball\" {\ngeometry \"triangles\" {\n", 0), 0u) << kovtest::escaped(text);
+    ASSERT_EQ(text.rfind("object \"Ball\" {\ngeometry \"triangles\" {\n", 0), 0u) << kovtest::Escaped(text);
     const std::string material = MeshLightMaterial("Ball0", "0.749327 0.729998 0.746426", "250") + "}\n";
     ASSERT_GE(text.size(), material.size());
-    EXPECT_SCENE(material, text.substr(text.size() - material.size()));
+    EXPECT_BYTES(material, text.substr(text.size() - material.size()));
 
     const std::vector<float> vertices = BinaryArray<float>(text, "vertices", 'c');
     const std::vector<float> normals = BinaryArray<float>(text, "normals", 'c');
@@ -178,7 +178,7 @@ TEST_F(AreaLightTest, CylinderTriangles)
         EXPECT_EQ(BinaryArray<float>(text, "vertices", 'c').size(), size_t(3 * c.n)) << c.n;
     }
     // One point or none: no triangles at all.
-    EXPECT_SCENE("#error \"No triangles defined\"\n", Convert(Node(L"Tube", Shaped(543, {{0, 0, 0}})), 0));
+    EXPECT_BYTES("#error \"No triangles defined\"\n", Convert(Node(L"Tube", Shaped(543, {{0, 0, 0}})), 0));
 }
 
 // The cylinder's material: colour at the export time, power the intensity
@@ -192,10 +192,10 @@ TEST_F(AreaLightTest, CylinderMaterial)
     const std::string text = ConvertBinary(Node(L"Tube", tube), 160);
     const std::string material = MeshLightMaterial("Tube0", "0.749327 0.729998 0.746426", "250") + "}\n";
     ASSERT_GE(text.size(), material.size());
-    EXPECT_SCENE(material, text.substr(text.size() - material.size()));
+    EXPECT_BYTES(material, text.substr(text.size() - material.size()));
     EXPECT_EQ(KovStandin_Calls(L"Get"),
               (std::vector<std::wstring>{L"GetKelvin(160, 0, 0)", L"GetIntensity(0, 0, 0)"}));
 }
 
 }  // namespace
-}  // namespace lighttest
+}  // namespace kovtest

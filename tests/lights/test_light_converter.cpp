@@ -13,7 +13,7 @@
 #include "SceneExporter.h"
 #include "Utilities.h"
 
-namespace lighttest {
+namespace kovtest {
 namespace {
 
 const char kMicroTriangle[] =
@@ -48,7 +48,7 @@ TEST_F(LightTest, PhotometricPointLight)
     KovStandin_SetLightKelvin(light, 160, 3000.0f);
     INode* node = Node(L"Lamp", light);
 
-    EXPECT_SCENE(PointLight("Lamp", "Lamp0", PointShader("on", "1500", "0.947718 0.681585 0.404217")),
+    EXPECT_BYTES(PointLight("Lamp", "Lamp0", PointShader("on", "1500", "0.947718 0.681585 0.404217")),
                  Convert(node, 160));
     EXPECT_EQ(KovStandin_Calls(L"Get"),
               (std::vector<std::wstring>{L"GetIntensity(0, 0, 0)", L"GetKelvin(160, 0, 0)"}));
@@ -72,11 +72,11 @@ TEST_F(LightTest, CounterNamesTheMaterials)
     INode* skipped = Node(L"Off", photometric);
 
     const std::string shader = PointShader("off", "3", "1 1 1");
-    EXPECT_SCENE(PointLight("Lamp", "Lamp0", shader), Convert(first));
-    EXPECT_SCENE(PointLight("Lamp", "Lamp1", shader), Convert(second));
+    EXPECT_BYTES(PointLight("Lamp", "Lamp0", shader), Convert(first));
+    EXPECT_BYTES(PointLight("Lamp", "Lamp1", shader), Convert(second));
     options->photometricLights = false;
-    EXPECT_SCENE("", Convert(skipped));
-    EXPECT_SCENE(PointLight("Lamp", "Lamp3", shader), Convert(first));
+    EXPECT_BYTES("", Convert(skipped));
+    EXPECT_BYTES(PointLight("Lamp", "Lamp3", shader), Convert(first));
     EXPECT_EQ(converter->lightCounter, 4);
 }
 
@@ -99,13 +99,13 @@ TEST_F(LightTest, UnsupportedLightsWriteNothing)
         LightscapeLight* light = KovStandin_AddLight(c.classId, c.type);
         KovStandin_SetLightConvertible(light, c.alsoConvertsTo);
         KovStandin_SetLightIntensity(light, 0, 10.0f);
-        EXPECT_SCENE("", Convert(Node(L"L", light))) << c.label;
+        EXPECT_BYTES("", Convert(Node(L"L", light))) << c.label;
     }
     // A node that shows no object (or no light) at the export time.
-    EXPECT_SCENE("", Convert(KovStandin_AddNode(L"Empty")));
+    EXPECT_BYTES("", Convert(KovStandin_AddNode(L"Empty")));
     INode* box = KovStandin_AddNode(L"Box");
     KovStandin_SetNodeObject(box, KovStandin_AddObject(GEOMOBJECT_CLASS_ID, Class_ID(9, 0)));
-    EXPECT_SCENE("", Convert(box));
+    EXPECT_BYTES("", Convert(box));
 }
 
 // A standard omni light: lumen off, its intensity at the export time
@@ -116,7 +116,7 @@ TEST_F(LightTest, OmniLight)
     KovStandin_SetLightIntensity(omni, 0, 5.0f);
     KovStandin_SetLightIntensity(omni, 160, 42.7f);
     KovStandin_SetLightColor(omni, Point3(0.5f, 0.25f, 1.0f));
-    EXPECT_SCENE(PointLight("Omni01", "Omni010", PointShader("off", "42", "0.5 0.25 1")),
+    EXPECT_BYTES(PointLight("Omni01", "Omni010", PointShader("off", "42", "0.5 0.25 1")),
                  Convert(Node(L"Omni01", omni), 160));
     EXPECT_EQ(KovStandin_Calls(L"GetIntensity"), (std::vector<std::wstring>{L"GetIntensity(160, 0, 0)"}));
     // The colour is the one at time 0, not at the export time.
@@ -127,13 +127,13 @@ TEST_F(LightTest, OmniLight)
     // Intensities without a 32-bit integer form.
     LightscapeLight* negative = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(negative, 0, -7.9f);
-    EXPECT_SCENE(PointLight("N", "N1", PointShader("off", "-7", "1 1 1")), Convert(Node(L"N", negative)));
+    EXPECT_BYTES(PointLight("N", "N1", PointShader("off", "-7", "1 1 1")), Convert(Node(L"N", negative)));
     LightscapeLight* huge = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(huge, 0, 1e20f);
-    EXPECT_SCENE(PointLight("H", "H2", PointShader("off", "2147483647", "1 1 1")), Convert(Node(L"H", huge)));
+    EXPECT_BYTES(PointLight("H", "H2", PointShader("off", "2147483647", "1 1 1")), Convert(Node(L"H", huge)));
     LightscapeLight* nan = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(nan, 0, std::nanf(""));
-    EXPECT_SCENE(PointLight("X", "X3", PointShader("off", "0", "1 1 1")), Convert(Node(L"X", nan)));
+    EXPECT_BYTES(PointLight("X", "X3", PointShader("off", "0", "1 1 1")), Convert(Node(L"X", nan)));
 }
 
 // Files of the web file search, in the test's folder.
@@ -226,7 +226,7 @@ TEST_F(WebFileTest, IesLight)
 {
     SetWebDirs({L"web"});
     std::array<double, 16> matrix{};
-    EXPECT_SCENE(PointLight("Web", "Web0",
+    EXPECT_BYTES(PointLight("Web", "Web0",
                             "surface \"kov_ies_light\" {\n"
                             "\"file\" \"web\\lamp.IES\",\n"
                             "}\n",
@@ -239,7 +239,7 @@ TEST_F(WebFileTest, IesLight)
 
     // Rotations in degrees about X, Y and Z: 90 - 90 about X leaves Y's
     // quarter turn alone.
-    EXPECT_SCENE(
+    EXPECT_BYTES(
         PointLight("Turned", "Turned1",
                    "surface \"kov_ies_light\" {\n"
                    "\"file\" \"direct.ies\",\n"
@@ -264,12 +264,12 @@ TEST_F(WebFileTest, WebLightsWithoutAWebFile)
     KovStandin_SetLightDistribution(notWeb, 1);
     LightscapeLight* noName = WebLight(nullptr);
 
-    EXPECT_SCENE(PointLight("A", "A0", shader), Convert(Node(L"A", WebLight(L"missing.ies"))));
-    EXPECT_SCENE(PointLight("B", "B1", shader), Convert(Node(L"B", WebLight(L"lamp.txt"))));
-    EXPECT_SCENE(PointLight("C", "C2", shader), Convert(Node(L"C", notWeb)));
-    EXPECT_SCENE(PointLight("D", "D3", shader), Convert(Node(L"D", noBlock)));
-    EXPECT_SCENE(PointLight("E", "E4", shader), Convert(Node(L"E", WebLight(L""))));
-    EXPECT_SCENE(PointLight("F", "F5", shader), Convert(Node(L"F", noName)));
+    EXPECT_BYTES(PointLight("A", "A0", shader), Convert(Node(L"A", WebLight(L"missing.ies"))));
+    EXPECT_BYTES(PointLight("B", "B1", shader), Convert(Node(L"B", WebLight(L"lamp.txt"))));
+    EXPECT_BYTES(PointLight("C", "C2", shader), Convert(Node(L"C", notWeb)));
+    EXPECT_BYTES(PointLight("D", "D3", shader), Convert(Node(L"D", noBlock)));
+    EXPECT_BYTES(PointLight("E", "E4", shader), Convert(Node(L"E", WebLight(L""))));
+    EXPECT_BYTES(PointLight("F", "F5", shader), Convert(Node(L"F", noName)));
 }
 
 // m x Rx x Ry x Rz for row vectors: the translation row turns too, and the
@@ -336,13 +336,13 @@ TEST_F(LightTest, SkyLightRecordsItsBitmap)
     GetCurrentDirectoryW(MAX_PATH, folder);
     const std::string expected = WideToNarrow(folder) + "\\sky.hdr";
 
-    EXPECT_SCENE("", Convert(Node(L"Sky", sky)));
+    EXPECT_BYTES("", Convert(Node(L"Sky", sky)));
     EXPECT_EQ(converter->environmentMap, expected);
 
     // A second sky light without a loaded bitmap keeps the first one's path.
     LightscapeLight* bare = KovStandin_AddLight(kSky, 0);
     KovStandin_AddLightReference(bare, block(KovStandin_NewSkyMap(bitmapTexture, L"none.hdr", nullptr)));
-    EXPECT_SCENE("", Convert(Node(L"Sky2", bare)));
+    EXPECT_BYTES("", Convert(Node(L"Sky2", bare)));
     EXPECT_EQ(converter->environmentMap, expected);
     EXPECT_EQ(converter->lightCounter, 2);
 }
@@ -356,12 +356,12 @@ TEST_F(LightTest, SkyLightsSwitchedOff)
     KovStandin_SetLightParamTexmap(block, 2,
                                    KovStandin_NewSkyMap(Class_ID(0x240, 0), L"sky.hdr", L"sky.hdr"));
     KovStandin_AddLightReference(sky, KovStandin_ParamBlockTarget(block));
-    EXPECT_SCENE("", Convert(Node(L"Sky", sky)));
+    EXPECT_BYTES("", Convert(Node(L"Sky", sky)));
     EXPECT_EQ(converter->environmentMap, "");
 
     KovStandin_SetLightConvertible(sky, kOmni);
     KovStandin_SetLightIntensity(sky, 0, 2.0f);
-    EXPECT_SCENE(PointLight("Sky", "Sky1", PointShader("off", "2", "1 1 1")), Convert(Node(L"Sky", sky)));
+    EXPECT_BYTES(PointLight("Sky", "Sky1", PointShader("off", "2", "1 1 1")), Convert(Node(L"Sky", sky)));
     EXPECT_EQ(converter->environmentMap, "");
 }
 
@@ -380,12 +380,12 @@ TEST_F(LightTest, ExportLight)
     Capture out;
     exporter.sceneApi = &out.writer;
     EXPECT_TRUE(exporter.ExportLight(skipped));
-    EXPECT_SCENE("", out.text());
+    EXPECT_BYTES("", out.text());
     exporter.updateMode = true;
     EXPECT_FALSE(exporter.ExportLight(unchanged));
     EXPECT_FALSE(exporter.ExportLight(skipped));
     EXPECT_TRUE(exporter.ExportLight(changed));
-    EXPECT_SCENE(PointLight("Changed", "Changed1", PointShader("off", "1", "1 1 1")), out.text());
+    EXPECT_BYTES(PointLight("Changed", "Changed1", PointShader("off", "1", "1 1 1")), out.text());
     EXPECT_EQ(exporter.lightConverter->lightCounter, 2);
     exporter.sceneApi = nullptr;
 }
@@ -413,12 +413,12 @@ TEST_F(LightTest, LightsInFrameFiles)
     for (const char* file : {"frames0000.zev", "frames0001.zev"}) {
         const std::string text = kovtest::readFile(file);
         const size_t at = text.find(start);
-        EXPECT_NE(at, std::string::npos) << file << "\n" << kovtest::escaped(text);
+        EXPECT_NE(at, std::string::npos) << file << "\n" << kovtest::Escaped(text);
         EXPECT_TRUE(text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0)
             << file << "\n"
-            << kovtest::escaped(text);
+            << kovtest::Escaped(text);
     }
 }
 
 }  // namespace
-}  // namespace lighttest
+}  // namespace kovtest

@@ -4,17 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <stdexcept>
 
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
+#include "RendererRegistry.h"
 #include "kovSceneapi_oo.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "tessarolive_loader.h"
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 
@@ -32,6 +34,39 @@ std::vector<int> freePorts(std::size_t count)
     std::sort(ports.begin(), ports.end());
     return ports;
 }
+
+// The live connection's sleep replaced while this object lives: each wait is
+// recorded and, instead of waiting, runs onWait with the number of the wait
+// (from 1).
+class RecordedWaits {
+public:
+    explicit RecordedWaits(std::function<void(std::size_t)> onWait = nullptr) : onWait_(std::move(onWait))
+    {
+        current = this;
+        replaced_ = RendererRegistry::setSleep(&record);
+    }
+    ~RecordedWaits()
+    {
+        RendererRegistry::setSleep(replaced_);
+        current = nullptr;
+    }
+    RecordedWaits(const RecordedWaits&) = delete;
+    RecordedWaits& operator=(const RecordedWaits&) = delete;
+
+    std::vector<unsigned> waits;
+
+private:
+    static void record(unsigned milliseconds)
+    {
+        current->waits.push_back(milliseconds);
+        if (current->onWait_) current->onWait_(current->waits.size());
+    }
+    static RecordedWaits* current;
+    std::function<void(std::size_t)> onWait_;
+    RendererRegistry::SleepFunction replaced_ = nullptr;
+};
+
+RecordedWaits* RecordedWaits::current = nullptr;
 
 class LinkFactoryTest : public ::testing::Test {
 protected:
@@ -116,7 +151,7 @@ TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater)
     const std::string line =
         "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
         "(<tessaro_instance>[^\r\n]*</tessaro_instance>\r\n){3}\r\n";
-    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << escaped(log);
+    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << Escaped(log);
     EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
                            " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
     EXPECT_EQ(launches(), 0);
@@ -179,31 +214,33 @@ TEST_F(LinkFactoryTest, LaunchedRendererListedAtTheThirdPoll)
 {
     std::vector<int> p = freePorts(3);
     setRegistryPorts(static_cast<DWORD>(p[2]), true);  // nothing listens there
+    // The launched renderer listens and announces itself only once the third
+    // wait let it ("go"), and that wait ends when it has.
     ScopedEnvironment launch(L"KOV_STANDIN_LAUNCH",
-                             L"--port " + wtext(p[1]) + L" --port " + wtext(p[0]) + L" --delay-ms 2200");
-    DWORD begin = GetTickCount();
+                             L"--port " + wtext(p[1]) + L" --port " + wtext(p[0]) + L" --after go");
+    bool announced = false;
+    RecordedWaits sleep([&](std::size_t wait) {
+        if (wait != 3) return;
+        writeFile(scratch.file(L"go"), "");
+        DWORD begin = GetTickCount();
+        while (!(announced = !listFiles(scratch.path(), L"ready-*.txt").empty()) &&
+               GetTickCount() - begin < 15000) {
+            Sleep(10);
+        }
+    });
     {
         kov::LightLinkFactory factory;
         EXPECT_NE(factory.api(), nullptr);
     }
-    DWORD elapsed = GetTickCount() - begin;
-    EXPECT_GE(elapsed, 2900u);
-    EXPECT_LT(elapsed, 6000u);
+    ASSERT_TRUE(announced);
+    EXPECT_EQ(sleep.waits, std::vector<unsigned>(3, 1000));
     EXPECT_EQ(launches(), 1);
     EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=5 accepted\n");
-    std::string log = calls();
-    const std::string start =
-        "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[2]) + " 1 failed\n";
-    const std::string end = "connect 127.0.0.1 " + text(p[0]) +
-                            " 5 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n";
-    ASSERT_EQ(log.substr(0, start.size()), start) << escaped(log);
-    ASSERT_GE(log.size(), start.size() + end.size());
-    EXPECT_EQ(log.substr(log.size() - end.size()), end) << escaped(log);
-    // One list per poll: the third poll (a slow start under load may make it
-    // the fourth) found the new renderer.
-    std::string polls = log.substr(start.size(), log.size() - start.size() - end.size());
-    const std::string three = "instanceList\ninstanceList\ninstanceList\n";
-    EXPECT_TRUE(polls == three || polls == three + "instanceList\n") << escaped(polls);
+    // One list before the launch and one per poll: the third found the new
+    // renderer, and its lowest port was taken.
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[2]) +
+                           " 1 failed\ninstanceList\ninstanceList\ninstanceList\nconnect 127.0.0.1 " +
+                           text(p[0]) + " 5 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
 }
 
 TEST_F(LinkFactoryTest, WithoutQueryInterfaceTheRegistryPortFollowsTheLaunchAtOnce)
@@ -246,21 +283,19 @@ TEST_F(LinkFactoryTest, NoNewRendererWithinTwentyPollsFallsBackToTheRegistryPort
     std::vector<int> p = freePorts(1);  // nothing listens there
     setRegistryPorts(static_cast<DWORD>(p[0]), true);
     // The launched renderer is started without options and ends at once.
-    DWORD begin = GetTickCount();
+    RecordedWaits sleep;
     {
         kov::LightLinkFactory factory;
         EXPECT_EQ(errorOf(factory), kConnectFailed);
     }
-    DWORD elapsed = GetTickCount() - begin;
-    EXPECT_GE(elapsed, 19500u);
-    EXPECT_LT(elapsed, 30000u);
+    EXPECT_EQ(sleep.waits, std::vector<unsigned>(20, 1000));
     std::string polls;
     for (int i = 0; i < 20; ++i) polls += "instanceList\n";
     const std::string port = text(p[0]);
     EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + port + " 1 failed\n" +
                            polls + "connect 127.0.0.1 " + port + " 1 failed\nconnect 127.0.0.1 " + port +
                            " 5 failed\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
-    EXPECT_EQ(launches(), 1);
+    EXPECT_EQ(launchesOnceStarted(), 1);
 }
 
 TEST_F(LinkFactoryTest, NothingToLaunchFailsWithoutWaiting)
@@ -357,8 +392,8 @@ TEST_F(LinkFactoryTest, SceneReachesTheRendererAsZevTextWithoutHeader)
         "//---kovane:dal:7---\n//---import:dal:1---\n//---id:1---\n"
         "// This is a Tessaro scene file\n\n";
     ASSERT_EQ(zev.substr(0, header.size()), header);
-    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << escaped(live) << "\nfile: " << escaped(zev);
-    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << escaped(live);
+    EXPECT_EQ(live, zev.substr(header.size())) << "live: " << Escaped(live) << "\nfile: " << Escaped(zev);
+    EXPECT_EQ(live.compare(0, 7, "#print "), 0) << Escaped(live);
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <regex>
 
 #include "RendererRegistry.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "tessarolive_loader.h"
-#include "../sceneapi/vtable_probe.h"
+#include "VtableProbe.h"
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 
@@ -179,7 +179,7 @@ TEST_F(LoaderTest, LogLinesOfOneLoad)
                                  "DEBUG4:  kov_get_query_api -> tessaro_live_loader: 0\r\n" + load + pointer +
                                  "\r\n" + prefix + "DEBUG4:  Tessaro live: " + pointer + "\r\n";
     std::string written = readFile(log).substr(before);
-    EXPECT_TRUE(std::regex_match(written, std::regex(expected))) << "actual: " << escaped(written);
+    EXPECT_TRUE(std::regex_match(written, std::regex(expected))) << "actual: " << Escaped(written);
 }
 
 }  // namespace

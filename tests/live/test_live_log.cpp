@@ -8,9 +8,9 @@
 #include <regex>
 
 #include "Log.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(LogChild, WriteLines)
         return "";
     };
     FILE_LOG(logNONE) << "never" << part();
-    const int line = __LINE__;
+    const int line = __LINE__ + 1;  // the line of the next statement
     FILE_LOG(logDEBUG) << "abc" << part();
     FILE_LOG(logWARNING) << "100% sure, %s %d";
     writeFile(environmentValue(kReportVariable), std::to_string(line) + " " + std::to_string(evaluated));
@@ -113,7 +113,7 @@ TEST(Log, LineFormatAndLazyMessages)
     // The message parts of the NONE statement were never evaluated.
     ASSERT_EQ(child.report.substr(child.report.find(' ')), " 1");
     std::string log = readFile(resources.file(L"sceneapi.log"));
-    EXPECT_TRUE(std::regex_match(log, std::regex(expectedLines(child.report)))) << "actual: " << escaped(log);
+    EXPECT_TRUE(std::regex_match(log, std::regex(expectedLines(child.report)))) << "actual: " << Escaped(log);
     EXPECT_EQ(child.errors, "");
 }
 
@@ -148,7 +148,7 @@ TEST(Log, TwentyMebibyteRule)
         ASSERT_GE(log.size(), kept);
         EXPECT_EQ(log.find_first_not_of('x'), kept);
         EXPECT_TRUE(std::regex_match(log.substr(kept), std::regex(expectedLines(child.report))))
-            << "actual: " << escaped(log.substr(kept));
+            << "actual: " << Escaped(log.substr(kept));
     }
 }
 
@@ -162,7 +162,7 @@ TEST(Log, OpenFailureIsReportedAtEveryStatement)
     EXPECT_EQ(child.report.substr(child.report.find(' ')), " 0");
     const std::string report = "could not open log file:\r?\nopening log: [^\r\n]+\r?\n";
     EXPECT_TRUE(std::regex_match(child.errors, std::regex(report + report)))
-        << "actual: " << escaped(child.errors);
+        << "actual: " << Escaped(child.errors);
 }
 
 TEST(Log, LevelNames)

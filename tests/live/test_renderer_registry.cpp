@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "RendererRegistry.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 
 #include <climits>
 
-using namespace livetest;
+using namespace kovtest;
 
 namespace {
 
@@ -50,7 +50,7 @@ TEST_F(RegistryTest, NothingInRangeLeavesTheOutputsUnchanged)
 {
     install(HKEY_LOCAL_MACHINE, 7);
     EXPECT_EQ(chosen(8, 20), L" @-99");
-    RegKey key;
+    kov::RegKey key;
     int version = 42;
     EXPECT_EQ(RendererRegistry::openInstallKey(8, 20, key, version), 1168);
     EXPECT_EQ(version, 42);
@@ -118,7 +118,7 @@ TEST_F(RegistryTest, LongPathsReadBackAsValidated)
     // it validates, and reads back whole.
     std::wstring longFolder = resources.path();
     while (longFolder.size() < 400) longFolder += L"\\.";
-    ASSERT_TRUE(RendererRegistry::isDirectory(longFolder));
+    ASSERT_TRUE(kov::isDirectory(longFolder));
     registry.install(HKEY_LOCAL_MACHINE, 10, exe, longFolder);
     EXPECT_EQ(RendererRegistry::resourceFolder(5, 20), longFolder);
     EXPECT_EQ(RendererRegistry::binName(5, 20), exe);
@@ -290,23 +290,31 @@ TEST(ParseRunningInstances, Table)
 
 TEST(RegistryUtilities, PathsAndNumbers)
 {
-    EXPECT_EQ(RendererRegistry::joinPath(L"C:\\a\\", L"b.log"), L"C:\\a\\\\b.log");
-    EXPECT_EQ(RendererRegistry::joinPath(L"C:\\a", L"b.log"), L"C:\\a\\b.log");
-    EXPECT_EQ(RendererRegistry::intToWString(-12), L"-12");
-    EXPECT_EQ(RendererRegistry::toLong(L"  42abc", 10), 42);
-    EXPECT_EQ(RendererRegistry::toLong(L"abc", 10), 0);
+    EXPECT_EQ(kov::joinPath(L"C:\\a\\", L"b.log"), L"C:\\a\\\\b.log");
+    EXPECT_EQ(kov::joinPath(L"C:\\a", L"b.log"), L"C:\\a\\b.log");
+    EXPECT_EQ(kov::intToWString(-12), L"-12");
+    EXPECT_EQ(kov::toLong(L"  42abc", 10), 42);
+    EXPECT_EQ(kov::toLong(L"abc", 10), 0);
 
     ScratchFolder folder;
     const std::wstring file = folder.file(L"five.bin");
     writeFile(file, "12345");
-    EXPECT_EQ(RendererRegistry::fileSize(file), 5);
-    EXPECT_EQ(RendererRegistry::fileSize(folder.file(L"missing")), 0);
-    EXPECT_TRUE(RendererRegistry::fileExists(file));
-    EXPECT_FALSE(RendererRegistry::fileExists(folder.path()));
-    EXPECT_FALSE(RendererRegistry::fileExists(folder.file(L"missing")));
-    EXPECT_TRUE(RendererRegistry::isDirectory(folder.path()));
-    EXPECT_FALSE(RendererRegistry::isDirectory(file));
+    EXPECT_EQ(kov::fileSize(file), 5);
+    EXPECT_EQ(kov::fileSize(folder.file(L"missing")), 0);
+    EXPECT_TRUE(kov::fileExists(file));
+    EXPECT_FALSE(kov::fileExists(folder.path()));
+    EXPECT_FALSE(kov::fileExists(folder.file(L"missing")));
+    EXPECT_TRUE(kov::isDirectory(folder.path()));
+    EXPECT_FALSE(kov::isDirectory(file));
 
+    // A replaced sleep takes every wait until nullptr puts the system's back.
+    static unsigned recorded = 0;
+    const RendererRegistry::SleepFunction record = [](unsigned milliseconds) { recorded = milliseconds; };
+    const RendererRegistry::SleepFunction system = RendererRegistry::setSleep(record);
+    RendererRegistry::sleepMs(5000);
+    EXPECT_EQ(recorded, 5000u);
+    EXPECT_EQ(RendererRegistry::setSleep(nullptr), record);
+    EXPECT_EQ(RendererRegistry::setSleep(nullptr), system);
     DWORD begin = GetTickCount();
     RendererRegistry::sleepMs(200);
     EXPECT_GE(GetTickCount() - begin, 150u);

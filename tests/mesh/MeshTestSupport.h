@@ -20,9 +20,9 @@
 #include "kov_standin_material.h"
 #include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
-#include "zev_output.h"
+#include "ZevOutput.h"
 
-namespace meshtest {
+namespace kovtest {
 
 struct TestFace {
     int a, b, c;
@@ -129,8 +129,8 @@ protected:
     }
 
     std::shared_ptr<Kov::Options> options;
-    nodetest::Capture out;
+    kovtest::Capture out;
     std::unique_ptr<SceneExporter> exporter;
 };
 
-}  // namespace meshtest
+}  // namespace kovtest

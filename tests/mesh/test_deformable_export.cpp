@@ -10,8 +10,9 @@
 
 #include "DeformableAnimation.h"
 #include "ExportDeformable.h"
-#include "MeshSplit.h"
+#include "MeshParts.h"
 #include "MeshTestSupport.h"
+#include "SceneText.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
@@ -19,14 +20,14 @@
 
 namespace {
 
-using meshtest::MakeMesh;
-using meshtest::MeshExportTest;
+using kovtest::MakeMesh;
+using kovtest::MeshExportTest;
 
 // A triangle whose top corner is at height `top`, wearing material id `id`;
 // with `second`, a second triangle beside it wearing id 1.
 Mesh Triangle(float top, bool second = false)
 {
-    std::vector<meshtest::TestFace> faces = {{0, 1, 2, 1, 0}};
+    std::vector<kovtest::TestFace> faces = {{0, 1, 2, 1, 0}};
     if (second) faces.push_back({1, 3, 2, 1, 1});
     return MakeMesh({{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, top, 0.0f}, {1.0f, top, 0.0f}}, faces);
 }
@@ -78,7 +79,7 @@ protected:
         DeformExportJob job(node, start, end, 0, 10, GetCOREInterface(), options);
         std::vector<Summary> result;
         for (const auto& animation : job.Run()) {
-            nodetest::Capture capture;
+            kovtest::Capture capture;
             animation->write(capture.writer);
             result.push_back(Summarise(capture.text()));
         }
@@ -108,13 +109,7 @@ TEST_F(DeformableTest, TwoFramesWrittenInFull)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "object \"kov_deform_1\" {\n"
         "geometry \"triangles\" {\n"
@@ -122,16 +117,10 @@ TEST_F(DeformableTest, TwoFramesWrittenInFull)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 2 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Tri - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(DeformableTest, FramesTimesAndDurationOfTheRange)
@@ -206,7 +195,7 @@ TEST_F(DeformableTest, SecondMaterialFromFrameFiveStartsItsOwnAnimation)
     ASSERT_EQ(animations.size(), 2u);
     std::vector<std::string> texts;
     for (const auto& animation : animations) {
-        nodetest::Capture capture;
+        kovtest::Capture capture;
         animation->write(capture.writer);
         texts.push_back(capture.text());
     }
@@ -242,14 +231,14 @@ TEST_F(DeformableTest, EntryMeshIsTempWithoutAMaterialOfItsOwn)
     SplitVertexTable table(std::uint32_t(mesh.getNumVerts()));
     DeformExportJob job(node, 0, 0, 0, 10, GetCOREInterface(), options);
 
-    const auto part = job.BuildEntryMesh(mesh, 0, *materials, table, normals, meshtest::Translation(0, 0, 5));
+    const auto part = job.BuildEntryMesh(mesh, 0, *materials, table, normals, kovtest::Translation(0, 0, 5));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->name(), "temp");
     EXPECT_NE(part->material(), std::shared_ptr<kov::Material>(materials->entries[0]->material))
         << "the animation gives the material";
     EXPECT_NE(table.Bucket(0), nullptr) << "the run clears the table";
     table.Clear();
-    EXPECT_EQ(job.BuildEntryMesh(mesh, 1, *materials, table, normals, meshtest::Translation(0, 0, 5)),
+    EXPECT_EQ(job.BuildEntryMesh(mesh, 1, *materials, table, normals, kovtest::Translation(0, 0, 5)),
               nullptr);
     EXPECT_EQ(out.text(), "") << "nothing is written";
 }
@@ -258,14 +247,14 @@ TEST_F(DeformableTest, EachFrameInTheNodesOwnSpace)
 {
     // The node moves between the frames; its object sits 1 above it.
     INode* node = AddRising(L"Tri", 2);
-    KovStandin_SetNodeTM(node, 0, meshtest::Translation(0, 0, 0));
-    KovStandin_SetNodeTM(node, 10, meshtest::Translation(5, 0, 0));
-    KovStandin_SetObjectOffset(node, meshtest::Translation(0, 0, 1));
+    KovStandin_SetNodeTM(node, 0, kovtest::Translation(0, 0, 0));
+    KovStandin_SetNodeTM(node, 10, kovtest::Translation(5, 0, 0));
+    KovStandin_SetObjectOffset(node, kovtest::Translation(0, 0, 1));
 
     DeformExportJob job(node, 0, 10, 0, 10, GetCOREInterface(), options);
     const auto animations = job.Run();
     ASSERT_EQ(animations.size(), 1u);
-    nodetest::Capture capture;
+    kovtest::Capture capture;
     animations[0]->write(capture.writer);
     const std::string text = capture.text();
     const size_t first = text.find("\"vertices\" [ 0 0 1,1 0 1,0 1 1 ] ,");

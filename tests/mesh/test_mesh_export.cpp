@@ -9,21 +9,22 @@
 #include <stdexcept>
 #include <string>
 
-#include "MeshSplit.h"
+#include "MeshParts.h"
 #include "MeshTestSupport.h"
+#include "SceneText.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
 #include "VertexNormals.h"
 
 namespace {
 
-using meshtest::AddChannel;
-using meshtest::Cube;
-using meshtest::MakeMesh;
-using meshtest::MeshExportTest;
-using meshtest::Quad;
-using meshtest::Translation;
-using meshtest::VertexCounts;
+using kovtest::AddChannel;
+using kovtest::Cube;
+using kovtest::MakeMesh;
+using kovtest::MeshExportTest;
+using kovtest::Quad;
+using kovtest::Translation;
+using kovtest::VertexCounts;
 
 TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
 {
@@ -42,15 +43,9 @@ TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
         "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Quad - EmptyMaterial#0 : 255:128:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 1 0.501961 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Quad - EmptyMaterial#0 : 255:128:0\" {...}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)
@@ -69,15 +64,9 @@ TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)
         "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
         "\"normals\" [ 0 -1 0,0 -1 0,0 -1 0,0 -1 0 ] ,\n"
         "}\n"
-        "material \"Turned - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Turned - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(MeshExportTest, FaceNamingAVertexOutsideTheMeshIsLeftOut)
@@ -119,15 +108,7 @@ TEST_F(MeshExportTest, OnePartPerSubMaterialInEntryOrder)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Green\" {\n"
-        "#define shader 1 kov_plastic_simple {\n"
-        "\"diffuse\" 0 1 0,\n"
-        "\"specular\" 0 0 0,\n"
-        "\"roughness\" 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Green\" {...}\n"
         "}\n"
         "object \"Pair\" {\n"
         "geometry \"triangles\" {\n"
@@ -135,24 +116,16 @@ TEST_F(MeshExportTest, OnePartPerSubMaterialInEntryOrder)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Red\" {\n"
-        "#define shader 2 kov_plastic_simple {\n"
-        "\"diffuse\" 1 0 0,\n"
-        "\"specular\" 0 0 0,\n"
-        "\"roughness\" 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Red\" {...}\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 TEST_F(MeshExportTest, ThreeSubMaterialsGiveThreePartsNamedLikeTheNode)
 {
     // Material ids 0 to 5 over three sub-materials: ids 3 to 5 reuse slots
     // 0 to 2.
-    std::vector<meshtest::TestFace> faces;
+    std::vector<kovtest::TestFace> faces;
     std::vector<Point3> verts;
     for (int i = 0; i < 6; ++i) {
         verts.insert(verts.end(), {Point3(float(i), 0.0f, 0.0f), Point3(i + 1.0f, 0.0f, 0.0f),
@@ -287,7 +260,7 @@ TEST_P(UVSplit, ChannelAndSharing)
 {
     const ChannelCase& c = GetParam();
     Mesh mesh = SharedEdge(c.secondU);
-    const std::string part = ExportPart(mesh, c.channels, meshtest::Translation(0, 0, 0));
+    const std::string part = ExportPart(mesh, c.channels, kovtest::Translation(0, 0, 0));
     EXPECT_EQ(part.find("\"uv_tex\"") != std::string::npos, c.hasUV) << part;
     EXPECT_EQ(VertexCounts(part), std::vector<int>{c.vertices}) << part;
 }
@@ -323,7 +296,7 @@ TEST_F(MeshPartUV, FirstMatchingRecordOfTheBucketWins)
                 {1.0f, 1.0f, 0.0f},
                 {0.5f, 0.5f, 0.0f}},
                {TVFace(0, 3, 4), TVFace(1, 4, 5), TVFace(2, 5, 6)});
-    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, meshtest::Translation(0, 0, 0));
+    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, kovtest::Translation(0, 0, 0));
     EXPECT_NE(part.find("\"triangles\" [ 0,1,2,3,2,4,0,4,5 "), std::string::npos) << part;
 }
 
@@ -331,7 +304,7 @@ TEST_F(MeshPartUV, TextureVertexOutsideTheChannelIsTheOrigin)
 {
     Mesh mesh = SharedEdge(0.25f);
     mesh.mapFaces(1)[1] = TVFace(3, 99, 4);
-    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, meshtest::Translation(0, 0, 0));
+    const std::string part = ExportPart(mesh, {1, -1, -1, -1}, kovtest::Translation(0, 0, 0));
     EXPECT_NE(part.find("\"uv_tex\" [ 0,0,0.25,0,0,0.5,0,0 ] ,"), std::string::npos) << part;
 }
 
@@ -524,13 +497,7 @@ TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
         "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Quad - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 1 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 1\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Quad - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "transform 1 0 0 0 0 1 0 0 0 0 1 0 10 0 0 1\n"
         "}\n"
@@ -551,13 +518,7 @@ TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 2 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "object \"kov_deform_1\" {\n"
         "geometry \"triangles\" {\n"
@@ -565,18 +526,12 @@ TEST_F(MeshExportTest, HierarchyPassWritesMeshAndDeformableInTheirGroups)
         "\"triangles\" [ 0,1,2 ] ,\n"
         "\"normals\" [ 0 0 1,0 0 1,0 0 1 ] ,\n"
         "}\n"
-        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {\n"
-        "#define shader 3 kov_diffuse {\n"
-        "\"diffuse\" 0 0 0,\n"
-        "}\n"
-        "surface 3\n"
-        "flags 4096\n"
-        "}\n"
+        "material \"Wave - EmptyMaterial#0 : 0:0:0\" {...}\n"
         "}\n"
         "}\n"
         "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
         "}\n",
-        out.text());
+        kovtest::MaterialsByName(out.text()));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 namespace {
 
-using meshtest::MakeMesh;
-using meshtest::Quad;
+using kovtest::MakeMesh;
+using kovtest::Quad;
 
 void ExpectNear(const Point3& actual, const Point3& expected)
 {

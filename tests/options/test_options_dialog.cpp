@@ -29,6 +29,10 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
+using kovtest::ScratchConfigFolder;
+using kovtest::SetSwitches;
+using kovtest::Switches;
+
 namespace {
 
 class OptionsDialog : public ::testing::Test {

@@ -2,12 +2,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../plugin/FileFailures.h"
-#include "../plugin/MessageBoxWatcher.h"
+#include "FileFailures.h"
+#include "MessageBoxWatcher.h"
 #include "OptionsTestSupport.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+
+using kovtest::ScratchConfigFolder;
+using kovtest::SetSwitches;
+using kovtest::Switches;
 
 namespace {
 
@@ -182,14 +186,14 @@ TEST(OptionsIni, FolderTooLongForThePathReadsAndWritesNothing)
         EXPECT_EQ(Switches(options), "1011111110");
         SetSwitches(options, "0000000001");
         EXPECT_FALSE(options.LoadFromIni());
-        plugintest::MessageBoxWatcher boxes;
+        kovtest::MessageBoxWatcher boxes;
         EXPECT_FALSE(options.SaveToIni());
         EXPECT_EQ(Switches(options), "0000000001");
         EXPECT_THAT(KovStandin_Calls(), IsEmpty());
         ASSERT_EQ(boxes.shown.size(), 1u);
         EXPECT_EQ(boxes.shown[0].text,
                   L"The settings could not be saved to \"" + folder + (folder.back() == L'\\' ? L"" : L"\\") +
-                      L"tessaroexport7.ini\":\n" + kovtest::systemErrorTextW(ERROR_FILENAME_EXCED_RANGE));
+                      L"tessaroexport7.ini\":\n" + kovtest::SystemErrorTextW(ERROR_FILENAME_EXCED_RANGE));
     }
 }
 

@@ -5,25 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "Bytes.h"
 #include "Utilities.h"
 #include "kov_standin_host.h"
 
 namespace {
-
-std::string Escaped(const std::string& s)
-{
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            out += char(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        }
-    }
-    return out;
-}
 
 struct NarrowCase {
     const char* name;
@@ -37,7 +23,7 @@ TEST_P(WideToNarrowCases, KeepsTheLowByteOfEachUnit)
 {
     const std::string actual = WideToNarrow(GetParam().wide.c_str());
     EXPECT_EQ(actual.size(), GetParam().narrow.size());
-    EXPECT_EQ(Escaped(actual), Escaped(GetParam().narrow));
+    EXPECT_EQ(kovtest::Escaped(actual), kovtest::Escaped(GetParam().narrow));
 }
 
 const NarrowCase kNarrowCases[] = {

@@ -43,7 +43,7 @@ const std::array<double, 16> kTurned = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 
 
 TEST(FBXAnimation, WithoutKeys)
 {
-    nodetest::Capture out(true);
+    kovtest::Capture out(true);
     kov::FBXAnimation animation("Box0013ds_animation", 0.0f, 0.0f, false);
     animation.write(out.writer);
     EXPECT_EQ(
@@ -64,7 +64,7 @@ TEST(FBXAnimation, WithoutKeys)
 // array, the matrices as doubles in text.
 TEST(FBXAnimation, KeysInTheOrderAdded)
 {
-    nodetest::Capture out(true);
+    kovtest::Capture out(true);
     auto animation = std::make_shared<kov::FBXAnimation>("Box0013ds_animation", 0.0f, 0.099f, true);
     animation->addKey(0, kIdentity);
     animation->addKey(66, kTurned);
@@ -93,7 +93,7 @@ TEST(FBXAnimation, KeysInTheOrderAdded)
 // block says so in an error line and is still completed with both arrays.
 TEST(FBXAnimation, InconsistentKeyCountsBecomeAnErrorLine)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::FBXAnimation animation("cam", 0.0f, 0.099f, true);
     animation.addKey(0, kIdentity);
     animation.addKey(33, kUp);
@@ -117,7 +117,7 @@ TEST(FBXAnimation, InconsistentKeyCountsBecomeAnErrorLine)
 
 TEST(DeformableAnimation, WithoutFramesAndWithAnEmptyName)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::DeformableAnimation animation("", 0.0f, 0.0f);
     animation.write(out.writer);
     EXPECT_EQ(std::string("\ngroup \"\" {\n"
@@ -145,7 +145,7 @@ std::shared_ptr<kov::TriangleObject> Triangle(float top)
 
 TEST(DeformableAnimation, TwoFramesShareTheMaterial)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     auto animation = std::make_shared<kov::DeformableAnimation>("Box001", 0.0f, 0.066f);
     auto first = Triangle(1);
     auto second = Triangle(2);
@@ -199,7 +199,7 @@ TEST(DeformableAnimation, TwoFramesShareTheMaterial)
 // default "default") and is written without a material block.
 TEST(DeformableAnimation, WithoutMaterialTheFramesAreWrittenWithoutOne)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::DeformableAnimation animation("n", 0.0f, 1.0f);
     auto mesh = Triangle(1);
     ASSERT_TRUE(mesh->material());
@@ -231,7 +231,7 @@ TEST(DeformableAnimation, FrameNumbersNameTheMeshes)
         const char* name;
     } cases[] = {{12, "kov_deform_12"}, {-1, "kov_deform_-1"}, {0, "kov_deform_0"}};
     for (const auto& c : cases) {
-        nodetest::Capture out;
+        kovtest::Capture out;
         kov::DeformableAnimation animation("n", 0.0f, 1.0f);
         auto mesh = Triangle(1);
         animation.addFrame({mesh, c.frame});

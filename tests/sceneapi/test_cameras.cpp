@@ -5,7 +5,7 @@
 
 #include "Animation.h"
 #include "NodeCapture.h"
-#include "vtable_probe.h"
+#include "VtableProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST(LightCamera, EnvironmentSitsInSlotFive)
 
 TEST(LightCamera, NewCameraWithItsDefaults)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::LightCamera camera("Camera001");
     camera.write(out.writer);
     EXPECT_EQ(std::string("\ncamera \"Camera001\" {\n"
@@ -84,7 +84,7 @@ TEST(LightCamera, NewCameraWithItsDefaults)
 
 TEST(LightCamera, FixedTransform)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     auto camera = std::make_shared<kov::LightCamera>("Camera001");
     camera->setTransform(kMoved);
     camera->setDirection(0, 0, -1);
@@ -110,7 +110,7 @@ TEST(LightCamera, FixedTransform)
 // written, and a second animation replaces the first.
 TEST(LightCamera, AnimationInPlaceOfTheTransform)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::LightCamera camera("Camera001");
     camera.setTransform(kMoved);
     camera.setAnimation(TwoKeys("replaced"));
@@ -127,7 +127,7 @@ TEST(LightCamera, AnimationInPlaceOfTheTransform)
 // when the children are written, and the transform stays out as with any child.
 TEST(LightCamera, EmptyAnimationIsSkippedAndStillDisplacesTheTransform)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::LightCamera camera("Camera001");
     camera.setTransform(kMoved);
     camera.setAnimation(nullptr);
@@ -153,7 +153,7 @@ TEST(LightCamera, ClippingOnlyWhenBothArePositiveAndFarLiesBeyond)
         {-1.0f, -1.0f, nullptr},
     };
     for (const Case& c : cases) {
-        nodetest::Capture out;
+        kovtest::Capture out;
         kov::LightCamera camera("c");
         camera.setClipping(c.nearClip, c.farClip);
         camera.write(out.writer);
@@ -169,7 +169,7 @@ TEST(LightCamera, ClippingOnlyWhenBothArePositiveAndFarLiesBeyond)
 
 TEST(LightViewset, FixedTransform)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     auto viewset = std::make_shared<kov::LightViewset>("View", "C:\\maps\\sky.hdr", 400);
     viewset->setTransform(kMoved);
     std::shared_ptr<kov::LightCamera> camera = viewset;
@@ -185,7 +185,7 @@ TEST(LightViewset, FixedTransform)
 
 TEST(LightViewset, Animation)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::LightViewset viewset("View", "C:\\maps\\sky.hdr", 400);
     viewset.setTransform(kIdentity);
     viewset.setAnimation(TwoKeys("3ds_animation"));

@@ -24,7 +24,7 @@ const std::string kQuarter = "\0\0\x80\x3e"s;
 
 TEST(BezierCurves, NewCurveSetWrittenAtOnce)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     auto curves = std::make_shared<kov::BezierCurves>("strands");
     EXPECT_FALSE(curves->material());
     curves->write(out.writer);
@@ -44,7 +44,7 @@ TEST(BezierCurves, NewCurveSetWrittenAtOnce)
 // and an order of 0, which is left out like the initial -1.
 TEST(BezierCurves, WithoutColours)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     auto curves = std::make_shared<kov::BezierCurves>("spline");
     curves->setRadius(0.5f);
     curves->setOrder(0);
@@ -80,7 +80,7 @@ TEST(BezierCurves, WithoutColours)
 // curve material, written with binary arrays as the scene file has them.
 TEST(BezierCurves, WithColoursAndRadiiInBinaryArrays)
 {
-    nodetest::Capture out(true);
+    kovtest::Capture out(true);
     auto curves = std::make_shared<kov::BezierCurves>("hair");
     curves->setRadius(0.25f);
     curves->setOrder(4);
@@ -148,7 +148,7 @@ TEST(BezierCurves, WithColoursAndRadiiInBinaryArrays)
 // points, and point counts that do not add up, are written as they stand.
 TEST(BezierCurves, PartialRadiiAndColoursAreWrittenAsGiven)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::BezierCurves curves("partial");
     curves.addPoint(0, 0, 0);
     curves.addPoint(1, 1, 1);

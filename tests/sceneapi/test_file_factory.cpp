@@ -3,7 +3,7 @@
 // "-", which is exercised in a child process (file_factory_child) so that the
 // test runner's own standard output is never redirected.
 #include "LightFactory.h"
-#include "zev_output.h"
+#include "ZevOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,8 @@ std::string afterReport(const std::string& text, const std::string& prefix)
 {
     const std::string lead = prefix + ": ";
     const std::string::size_type end = text.find('\n');
-    EXPECT_EQ(text.compare(0, lead.size(), lead), 0) << kovtest::escaped(text);
-    EXPECT_NE(end, std::string::npos) << kovtest::escaped(text);
+    EXPECT_EQ(text.compare(0, lead.size(), lead), 0) << kovtest::Escaped(text);
+    EXPECT_NE(end, std::string::npos) << kovtest::Escaped(text);
     EXPECT_GT(end, lead.size()) << "no system error text";
     return end == std::string::npos ? std::string() : text.substr(end + 1);
 }
@@ -163,7 +163,7 @@ TEST(FileFactory, OnlyTheExactMinusIsStandardOutput)
 {
     // Relative names, in the working folder, so that they begin as written.
     for (const char* name : {"-kov_oo_minus.zev", "--", " -"}) {
-        SCOPED_TRACE(kovtest::escaped(name));
+        SCOPED_TRACE(kovtest::Escaped(name));
         {
             LightFileFactory factory(name);
             factory.begin(nullptr);
@@ -177,7 +177,7 @@ TEST(FileFactory, UnopenablePathIsReportedAndThrown)
 {
     const std::string missingFolder = kovtest::scratchPath("_no_such_folder/scene.zev");
     for (const std::string& path : {""s, missingFolder}) {
-        SCOPED_TRACE(kovtest::escaped(path));
+        SCOPED_TRACE(kovtest::Escaped(path));
         testing::internal::CaptureStderr();
         try {
             LightFileFactory factory(path);

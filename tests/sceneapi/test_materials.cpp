@@ -14,7 +14,7 @@
 
 namespace {
 
-using nodetest::Capture;
+using kovtest::Capture;
 
 struct ShaderCase {
     const char* label;

@@ -2,7 +2,7 @@
 #include "LightModule.h"
 
 #include "NodeCapture.h"
-#include "vtable_probe.h"
+#include "VtableProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ TEST(LightModule, OptionsSitInSlotFive)
 
 TEST(DefaultRTModule, WrittenRightAfterConstruction)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     kov::DefaultRTModule module;
     out.writer.add(module);
     EXPECT_EQ(std::string("load \"kovrtopt.so\" {\n"
@@ -44,7 +44,7 @@ TEST(DefaultRTModule, WrittenRightAfterConstruction)
 // environment adjusted, and the host units are inches.
 TEST(DefaultRTModule, WithTheExportDriversValues)
 {
-    nodetest::Capture out;
+    kovtest::Capture out;
     auto module = std::make_unique<kov::DefaultRTModule>();
     module->setImportMode(true);
     module->setMergeGroups(false);

@@ -3,7 +3,7 @@
 #include "LightNode.h"
 #include "Material.h"
 #include "TriangleObject.h"
-#include "vtable_probe.h"
+#include "VtableProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "LightNode.h"
 #include "kovScene_api_file.h"
 #include "kovSceneapi_oo.h"
-#include "vtable_probe.h"
-#include "zev_output.h"
+#include "VtableProbe.h"
+#include "ZevOutput.h"
 
 #include <gtest/gtest.h>
 

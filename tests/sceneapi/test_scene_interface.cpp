@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vtable_probe.h"
+#include "VtableProbe.h"
 
 #include <cstddef>
 

@@ -17,42 +17,8 @@ namespace {
 
 using namespace std::string_literals;  // "..."s keeps the NUL bytes of binary blocks
 
-// Printable form for failure messages: C escapes, and a real line break after
-// each \n so that a diff shows lines.
-std::string Escaped(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\n') {
-            out += "\\n\n";
-        } else if (c == '\\' || c == '"') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c >= 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-testing::AssertionResult SameBytes(const std::string& expected, const std::string& actual)
-{
-    if (expected == actual) return testing::AssertionSuccess();
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
-    return testing::AssertionFailure() << "first difference at byte " << at << "\n--- expected\n"
-                                       << Escaped(expected) << "\n--- actual\n"
-                                       << Escaped(actual);
-}
-
-#define EXPECT_BYTES(expected, actual) EXPECT_TRUE(SameBytes(expected, actual))
-
 // Binary arrays on, as the file factory writes them.
-struct Output : nodetest::Capture {
+struct Output : kovtest::Capture {
     Output() : Capture(true) {}
 };
 

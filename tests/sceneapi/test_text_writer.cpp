@@ -1,6 +1,6 @@
 // Text writer: names, hexadecimal data, raw and bounded prints, shader blocks
 // in memory, the numeric locale and a null stream.
-#include "test_text_writer_capture.h"
+#include "WriterCapture.h"
 
 #include <clocale>
 #include <cstring>
@@ -9,8 +9,8 @@
 #include <vector>
 
 using namespace std::string_literals;
-using writer_test::Captured;
-using writer_test::SameBytes;
+using kovtest::Captured;
+using kovtest::SameBytes;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST(TextWriterNames, QuotedOrHexadecimal)
         {"{ } , ! # \\ '", "material \"{ } , ! # \\ '\"\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(writer_test::Escaped(c.name));
+        SCOPED_TRACE(kovtest::Escaped(c.name));
         Captured out;
         EXPECT_TRUE(out->materialRef(c.name));
         EXPECT_TRUE(SameBytes(c.expected, out.bytes()));

@@ -1,14 +1,14 @@
 // Text writer: blocks and their parameter style, sections and their refusal,
 // transforms, references, shaders and the shader stack, directives.
-#include "test_text_writer_capture.h"
+#include "WriterCapture.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 using namespace std::string_literals;
-using writer_test::Captured;
-using writer_test::SameBytes;
+using kovtest::Captured;
+using kovtest::SameBytes;
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Text writer: value texts of every type code, arrays in text and binary
 // form, lists, and the three parameter operations.
-#include "test_text_writer_capture.h"
+#include "WriterCapture.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace std::string_literals;
-using writer_test::Captured;
-using writer_test::SameBytes;
+using kovtest::Captured;
+using kovtest::SameBytes;
 
 namespace {
 

@@ -16,8 +16,8 @@
 namespace {
 
 using kov::TriangleObject;
-using nodetest::Bytes;
-using nodetest::Capture;
+using kovtest::Bytes;
+using kovtest::Capture;
 
 // Three vertices and one triangle: a mesh that passes every check.
 void OneTriangle(TriangleObject& mesh)

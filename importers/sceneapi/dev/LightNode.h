@@ -1,3 +1,7 @@
+// "Light" in the scene library's class names (LightNode, LightGeometry,
+// LightCamera, LightFactory and the others) is the library's prefix, not a
+// light source.
+//
 // Scene nodes: everything the scene library can put into a scene description
 // writes itself through the object-level writer. LightNode is the contract
 // all nodes share; LightGeometry is the base of meshes and curve sets (name,

@@ -39,8 +39,8 @@ FILE* Output2FILE::logFile()
     if (file) return file;
     std::wstring folder = RendererRegistry::resourceFolder(5, 20);
     if (folder.empty()) return nullptr;
-    std::wstring path = RendererRegistry::joinPath(folder, L"sceneapi.log");
-    const wchar_t* mode = RendererRegistry::fileSize(path) < kLogSizeLimit ? L"a" : L"w";
+    std::wstring path = kov::joinPath(folder, L"sceneapi.log");
+    const wchar_t* mode = kov::fileSize(path) < kLogSizeLimit ? L"a" : L"w";
     file = _wfopen(path.c_str(), mode);
     if (!file) {
         int error = errno;

@@ -2,14 +2,11 @@
 
 #include <windows.h>
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cwchar>
 #include <vector>
+
+using kov::readRegistryText;
+using kov::RegKey;
 
 namespace {
 
@@ -17,26 +14,6 @@ namespace {
 const DWORD kPathBuffer = 2048;     // active path, version value, BinName, ResourceFolder
 const DWORD kFolderBuffer = 520;    // BinFolder
 const DWORD kPortTextBuffer = 512;  // a port written as text
-
-// Reads a text value into a buffer of bufferBytes. The text ends at its first
-// zero unit or at the end of the data. False when the value is missing or
-// longer than the buffer.
-bool readText(HKEY key, const wchar_t* name, DWORD bufferBytes, std::wstring& text)
-{
-    std::vector<BYTE> buffer(bufferBytes);
-    DWORD size = bufferBytes;
-    if (RegQueryValueExW(key, name, nullptr, nullptr, buffer.data(), &size) != ERROR_SUCCESS) {
-        return false;
-    }
-    if (size > bufferBytes) size = bufferBytes;
-    text.clear();
-    for (DWORD i = 0; i + 1 < size; i += 2) {
-        wchar_t unit = static_cast<wchar_t>(buffer[i] | (buffer[i + 1] << 8));
-        if (unit == 0) break;
-        text.push_back(unit);
-    }
-    return true;
-}
 
 // A port value: a 32-bit number, or anything else read as decimal text.
 bool readPort(HKEY key, const wchar_t* name, int& port)
@@ -56,8 +33,8 @@ bool readPort(HKEY key, const wchar_t* name, int& port)
         return true;
     }
     std::wstring text;
-    if (!readText(key, name, kPortTextBuffer, text)) return false;
-    long value = RendererRegistry::toLong(text, 10);
+    if (!readRegistryText(key, name, kPortTextBuffer, text)) return false;
+    long value = kov::toLong(text, 10);
     if (value > INT_MAX) value = INT_MAX;
     if (value < INT_MIN) value = INT_MIN;
     port = static_cast<int>(value);
@@ -68,22 +45,20 @@ bool openBaseKey(HKEY root, RegKey& base)
 {
     std::wstring name = RendererRegistry::baseKeyName();
     name.pop_back();  // the key itself, without the trailing separator
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, name.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    base = RegKey(key);
-    return true;
+    base = RegKey::open(root, name);
+    return bool(base);
 }
 
 // A text value of the base key; the key is closed again at once.
 bool readBaseValue(HKEY root, const wchar_t* name, std::wstring& text)
 {
     RegKey base;
-    return openBaseKey(root, base) && readText(base.get(), name, kPathBuffer, text);
+    return openBaseKey(root, base) && readRegistryText(base.get(), name, kPathBuffer, text);
 }
 
 std::wstring installKeyName(int version)
 {
-    return RendererRegistry::baseKeyName() + L"Tessaro " + RendererRegistry::intToWString(version);
+    return RendererRegistry::baseKeyName() + L"Tessaro " + kov::intToWString(version);
 }
 
 // The text value of the best installation in the range.
@@ -97,7 +72,7 @@ std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, D
     }
     if (version) *version = found;
     std::wstring text;
-    if (!readText(key.get(), name, bufferBytes, text)) text.clear();
+    if (!readRegistryText(key.get(), name, bufferBytes, text)) text.clear();
     return text;
 }
 
@@ -119,30 +94,6 @@ int parseInt(const std::string& text)
 }
 
 }  // namespace
-
-RegKey::~RegKey() { close(); }
-
-RegKey& RegKey::operator=(RegKey&& other) noexcept
-{
-    if (this != &other) {
-        close();
-        key_ = other.release();
-    }
-    return *this;
-}
-
-HKEY RegKey::release()
-{
-    HKEY key = key_;
-    key_ = nullptr;
-    return key;
-}
-
-void RegKey::close()
-{
-    if (key_) RegCloseKey(key_);
-    key_ = nullptr;
-}
 
 const std::wstring& RendererRegistry::baseKeyName()
 {
@@ -213,7 +164,7 @@ long RendererRegistry::findByVersionValue(HKEY root, RegKey& key, int& version)
     RegKey candidate;
     if (validateInstallKey(baseKeyName() + name, root, candidate) != kFound) return kNotFound;
     std::size_t blank = name.find(L' ');
-    long found = toLong(blank == std::wstring::npos ? name : name.substr(blank + 1), 10);
+    long found = kov::toLong(blank == std::wstring::npos ? name : name.substr(blank + 1), 10);
     if (found <= 0 || found > INT_MAX) return kNotFound;
     key = std::move(candidate);
     version = static_cast<int>(found);
@@ -235,14 +186,13 @@ long RendererRegistry::findByScan(HKEY root, int minVersion, int maxVersion, Reg
 
 long RendererRegistry::validateInstallKey(const std::wstring& subkey, HKEY root, RegKey& key)
 {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(root, subkey.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) {
-        return kNotFound;
-    }
-    RegKey candidate(opened);
+    RegKey candidate = RegKey::open(root, subkey);
+    if (!candidate) return kNotFound;
     std::wstring text;
-    bool hasExecutable = readText(opened, L"BinName", kPathBuffer, text) && fileExists(text);
-    bool hasResources = readText(opened, L"ResourceFolder", kPathBuffer, text) && isDirectory(text);
+    bool hasExecutable =
+        readRegistryText(candidate.get(), L"BinName", kPathBuffer, text) && kov::fileExists(text);
+    bool hasResources =
+        readRegistryText(candidate.get(), L"ResourceFolder", kPathBuffer, text) && kov::isDirectory(text);
     if (!hasExecutable || !hasResources) return kNotFound;
     key = std::move(candidate);
     return kFound;
@@ -258,7 +208,7 @@ int RendererRegistry::versionFromPath(const std::wstring& path)
     if (separator == letter + 1) return -1;
     std::wstring text =
         separator > letter ? path.substr(letter + 1, separator - letter - 1) : path.substr(letter + 1);
-    long value = toLong(text, 10);
+    long value = kov::toLong(text, 10);
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
@@ -343,42 +293,19 @@ bool RendererRegistry::launch(int minVersion, int maxVersion)
     return true;
 }
 
-bool RendererRegistry::isDirectory(const std::wstring& path)
+namespace {
+
+void systemSleep(unsigned milliseconds) { Sleep(milliseconds); }
+
+RendererRegistry::SleepFunction currentSleep = &systemSleep;
+
+}  // namespace
+
+RendererRegistry::SleepFunction RendererRegistry::setSleep(SleepFunction sleep)
 {
-    struct _stat64 status;
-    return _wstat64(path.c_str(), &status) == 0 && (status.st_mode & _S_IFDIR) != 0;
+    SleepFunction replaced = currentSleep;
+    currentSleep = sleep ? sleep : &systemSleep;
+    return replaced;
 }
 
-bool RendererRegistry::fileExists(const std::wstring& path)
-{
-    HANDLE file =
-        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(file);
-    return true;
-}
-
-std::int64_t RendererRegistry::fileSize(const std::wstring& path)
-{
-    FILE* file = _wfopen(path.c_str(), L"rb");
-    if (!file) return 0;
-    std::int64_t size = 0;
-    if (_fseeki64(file, 0, SEEK_END) == 0) size = _ftelli64(file);
-    fclose(file);
-    return size < 0 ? 0 : size;
-}
-
-std::wstring RendererRegistry::joinPath(const std::wstring& a, const std::wstring& b)
-{
-    return a + L"\\" + b;
-}
-
-long RendererRegistry::toLong(const std::wstring& text, int base)
-{
-    return std::wcstol(text.c_str(), nullptr, base);
-}
-
-std::wstring RendererRegistry::intToWString(int value) { return std::to_wstring(value); }
-
-void RendererRegistry::sleepMs(unsigned milliseconds) { Sleep(milliseconds); }
+void RendererRegistry::sleepMs(unsigned milliseconds) { currentSleep(milliseconds); }

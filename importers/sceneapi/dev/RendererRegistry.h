@@ -3,33 +3,10 @@
 // library hands out and starts the renderer. Windows only; holds no state.
 #pragma once
 
-#include <cstdint>
 #include <set>
 #include <string>
 
-// The registry key handle, declared as <windows.h> declares it (STRICT).
-struct HKEY__;
-typedef struct HKEY__* HKEY;
-
-// An open registry key, closed exactly once by its owner.
-class RegKey {
-public:
-    RegKey() = default;
-    explicit RegKey(HKEY key) : key_(key) {}
-    ~RegKey();
-    RegKey(RegKey&& other) noexcept : key_(other.release()) {}
-    RegKey& operator=(RegKey&& other) noexcept;
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-
-    HKEY get() const { return key_; }
-    explicit operator bool() const { return key_ != nullptr; }
-    HKEY release();
-    void close();
-
-private:
-    HKEY key_ = nullptr;
-};
+#include "Platform.h"
 
 class RendererRegistry {
 public:
@@ -43,14 +20,15 @@ public:
     // The best installation of a version in [minVersion, maxVersion] under the
     // current user and the local machine; the higher version wins, the current
     // user's on a tie. On kFound, key and version are set; else left unchanged.
-    static long openInstallKey(int minVersion, int maxVersion, RegKey& key, int& version);
+    static long openInstallKey(int minVersion, int maxVersion, kov::RegKey& key, int& version);
 
     // The steps of the search under one root.
-    static long openInstallKeyUnder(HKEY root, int minVersion, int maxVersion, RegKey& key, int& version);
-    static long findByActivePath(HKEY root, RegKey& key, int& version);
-    static long findByVersionValue(HKEY root, RegKey& key, int& version);
-    static long findByScan(HKEY root, int minVersion, int maxVersion, RegKey& key, int& version);
-    static long validateInstallKey(const std::wstring& subkey, HKEY root, RegKey& key);
+    static long openInstallKeyUnder(HKEY root, int minVersion, int maxVersion, kov::RegKey& key,
+                                    int& version);
+    static long findByActivePath(HKEY root, kov::RegKey& key, int& version);
+    static long findByVersionValue(HKEY root, kov::RegKey& key, int& version);
+    static long findByScan(HKEY root, int minVersion, int maxVersion, kov::RegKey& key, int& version);
+    static long validateInstallKey(const std::wstring& subkey, HKEY root, kov::RegKey& key);
     static int versionFromPath(const std::wstring& path);
 
     // Values of the best installation; empty when there is none or the value
@@ -72,12 +50,11 @@ public:
     // process was created.
     static bool launch(int minVersion, int maxVersion);
 
-    // Utilities shared with the log and the live library loader.
-    static bool isDirectory(const std::wstring& path);
-    static bool fileExists(const std::wstring& path);
-    static std::int64_t fileSize(const std::wstring& path);
-    static std::wstring joinPath(const std::wstring& a, const std::wstring& b);
-    static long toLong(const std::wstring& text, int base);
-    static std::wstring intToWString(int value);
+    // Every wait of the live connection goes through sleepMs, which calls the
+    // system's sleep unless a test has put another function in its place
+    // (setSleep; nullptr puts the system's back). setSleep returns the
+    // function it replaced.
+    typedef void (*SleepFunction)(unsigned milliseconds);
+    static SleepFunction setSleep(SleepFunction sleep);
     static void sleepMs(unsigned milliseconds);
 };

@@ -68,7 +68,7 @@ bool load_tessaro_live(tessaro_live_loader* loader, int minVersion, int maxVersi
     HMODULE module = nullptr;
     if (isAbsolutePath(folder)) {
         for (const wchar_t* name : kLibraryNames) {
-            std::wstring path = RendererRegistry::joinPath(folder, name);
+            std::wstring path = kov::joinPath(folder, name);
             module = LoadLibraryExW(path.c_str(), nullptr,
                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
             if (module) break;

@@ -13,7 +13,7 @@
 #include "CapturedExportTest.h"
 #include "kov_standin_shape.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
 const wchar_t kHair[] = L"tessaro_hair_and_fur_data";
@@ -310,4 +310,4 @@ TEST_F(ShapeExportTest, HairAttributeValues)
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

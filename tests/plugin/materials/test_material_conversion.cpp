@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -26,7 +27,8 @@
 #include "kov_standin_host.h"
 #include "kov_standin_material.h"
 #include "kov_standin_scene.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
+#include "SceneText.h"
 
 namespace {
 
@@ -58,56 +60,21 @@ Matrix3 UVTransform()
     return Matrix3(Point3(2, 0, 0), Point3(0, 3, 0), Point3(0, 0, 1), Point3(0.5f, 0.25f, 0.0f));
 }
 
-// A factory over a file of the test's own (a temporary file of the runtime
-// may collide with one of another test program running at the same time).
-class FileCapture : public kov::LightFactory {
-public:
-    FileCapture() : stream(OpenScratch()), writer(new kovScene_api_file(stream, false)) {}
-    ~FileCapture() override { close(); }
-    kovScene_api* api() override { return writer.get(); }
-    void begin(kov::kovSceneapi_oo*) override {}
-    void close() override
-    {
-        writer.reset();
-        if (stream) std::fclose(stream);
-        stream = nullptr;
-    }
-    std::string Contents()
-    {
-        std::fflush(stream);
-        std::string bytes(size_t(std::ftell(stream)), '\0');
-        std::rewind(stream);
-        bytes.resize(std::fread(&bytes[0], 1, bytes.size(), stream));
-        std::fseek(stream, 0, SEEK_END);
-        return bytes;
-    }
-
-private:
-    static std::FILE* OpenScratch()
-    {
-        static int count = 0;
-        wchar_t temp[MAX_PATH + 1];
-        GetTempPathW(MAX_PATH + 1, temp);
-        const std::wstring path = std::wstring(temp) + L"kov_material_" +
-                                  std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++count) +
-                                  L".zev";
-        std::FILE* f = _wfopen(path.c_str(), L"w+bD");  // D: deleted when closed
-        if (!f) throw std::runtime_error("no scratch file");
-        return f;
-    }
-
-    std::FILE* stream;
-    std::unique_ptr<kovScene_api_file> writer;
-};
-
 // The Zev text of a converted material.
-std::string MaterialText(const MaterialEntry& entry)
+std::string MaterialText(const MaterialEntry& entry) { return kovtest::WrittenText(*entry.material); }
+
+// The Zev text of the smart material the conversion should have made: the
+// material of that name with the values setup gives it.
+std::string Expected(const std::string& name, const std::function<void(kov::SmartMaterial&)>& setup)
 {
-    FileCapture factory;
-    kov::kovSceneapi_oo writer(&factory);
-    const size_t start = factory.Contents().size();  // after the writer's own lines
-    entry.material->write(writer);
-    return factory.Contents().substr(start);
+    return kovtest::SmartMaterialText(name, setup);
+}
+
+// Both colours of a standard material that has none set.
+void BlackColors(kov::SmartMaterial& m)
+{
+    m.setDiffuseColor(0, 0, 0);
+    m.setSpecularColor(0, 0, 0);
 }
 
 std::string Narrow(const std::wstring& text) { return WideToNarrow(text.c_str()); }
@@ -148,8 +115,8 @@ protected:
     }
     std::wstring TexturesFolder() const { return resources.path() + L"/textures/"; }
 
-    livetest::RegistrySandbox registry;
-    livetest::ScratchFolder resources;
+    kovtest::RegistrySandbox registry;
+    kovtest::ScratchFolder resources;
     INode* node = nullptr;
 };
 
@@ -167,14 +134,9 @@ TEST_F(MaterialTest, NodeWithoutMaterialGetsOneEmptyMaterialInItsWireColor)
     EXPECT_EQ(e.source, nullptr);
     EXPECT_STREQ(e.name, "Box001 - EmptyMaterial#0 : 88:144:225");
     for (int ch : e.uvChannel) EXPECT_EQ(ch, -1);
-    EXPECT_EQ(MaterialText(e),
-              "material \"Box001 - EmptyMaterial#0 : 88:144:225\" {\n"
-              "#define shader 1 kov_diffuse {\n"
-              "\"diffuse\" 0.345098 0.564706 0.882353,\n"
-              "}\n"
-              "surface 1\n"
-              "flags 4096\n"
-              "}\n");
+    EXPECT_EQ(MaterialText(e), Expected("Box001 - EmptyMaterial#0 : 88:144:225", [](kov::SmartMaterial& m) {
+                  m.setDiffuseColor(88 / 255.0f, 144 / 255.0f, 225 / 255.0f);
+              }));
 }
 
 // How faces reach slots and entries for multi-materials: subs lists the
@@ -289,16 +251,10 @@ TEST_F(MaterialTest, StandardMaterialTakesItsColorsAtTheTableTime)
     KovStandin_SetColors(mtl, 0, Color(0.1f, 0.1f, 0.1f), Color(1, 1, 1), 1.0f);
     KovStandin_SetColors(mtl, 160, Color(0.5f, 0.25f, 1.0f), Color(1.0f, 0.5f, 0.5f), 0.5f);
     auto table = Convert(mtl, {1}, 160);
-    EXPECT_EQ(MaterialText(*table->entries[0]),
-              "material \"Std\" {\n"
-              "#define shader 1 kov_plastic_simple {\n"
-              "\"diffuse\" 0.5 0.25 1,\n"
-              "\"specular\" 0.5 0.25 0.25,\n"
-              "\"roughness\" 0,\n"
-              "}\n"
-              "surface 1\n"
-              "flags 4096\n"
-              "}\n");
+    EXPECT_EQ(MaterialText(*table->entries[0]), Expected("Std", [](kov::SmartMaterial& m) {
+                  m.setDiffuseColor(0.5f, 0.25f, 1.0f);
+                  m.setSpecularColor(0.5f, 0.25f, 0.25f);  // the specular colour times the level
+              }));
 }
 
 TEST_F(MaterialTest, StandardMaterialBitmapGivesTheResolvedPathChannelAndTransform)
@@ -312,27 +268,10 @@ TEST_F(MaterialTest, StandardMaterialBitmapGivesTheResolvedPathChannelAndTransfo
     EXPECT_EQ(e.uvChannel[DiffuseChannel], 2);
     EXPECT_EQ(e.uvChannel[OpacityChannel], -1);
     EXPECT_EQ(e.uvTransform, UVTransform());
-    EXPECT_EQ(MaterialText(e),
-              "material \"Wood\" {\n"
-              "#define shader 1 texture2_rgb {\n"
-              "\"uv_projection\" 4,\n"
-              "\"texture\" \"" +
-                  CurrentFolder() +
-                  "\\maps\\wood.png\",\n"
-                  "\"uv_scale_u\" 1,\n"
-                  "\"uv_scale_v\" 1,\n"
-                  "\"blend_color\" off,\n"
-                  "\"default_color\" 0 0 0,\n"
-                  "}\n"
-                  "#define shader 2 kov_plastic_simple {\n"
-                  "\"diffuse\" ! 1,\n"
-                  "\"diffuse\" 0 0 0,\n"
-                  "\"specular\" 0 0 0,\n"
-                  "\"roughness\" 0,\n"
-                  "}\n"
-                  "surface 2\n"
-                  "flags 4096\n"
-                  "}\n");
+    EXPECT_EQ(MaterialText(e), Expected("Wood", [](kov::SmartMaterial& m) {
+                  BlackColors(m);
+                  m.setDiffuseTexture(CurrentFolder() + "\\maps\\wood.png");
+              }));
 }
 
 // A bitmap map in the diffuse slot of a standard material, in states that
@@ -362,16 +301,7 @@ TEST_P(BitmapWithoutTexture, LeavesTheMaterialUntextured)
     const MaterialEntry& e = *table->entries[0];
     EXPECT_EQ(e.uvChannel[DiffuseChannel], c.channel);
     EXPECT_EQ(e.uvTransform, c.transform ? UVTransform() : IdentityMatrix3());
-    EXPECT_EQ(MaterialText(e),
-              "material \"Untextured\" {\n"
-              "#define shader 1 kov_plastic_simple {\n"
-              "\"diffuse\" 0 0 0,\n"
-              "\"specular\" 0 0 0,\n"
-              "\"roughness\" 0,\n"
-              "}\n"
-              "surface 1\n"
-              "flags 4096\n"
-              "}\n");
+    EXPECT_EQ(MaterialText(e), Expected("Untextured", BlackColors));
 }
 
 INSTANTIATE_TEST_SUITE_P(States, BitmapWithoutTexture,
@@ -400,53 +330,12 @@ TEST_F(MaterialTest, StandardMaterialLaterSlotWinsAndSlotNamesSelectTextures)
     EXPECT_EQ(e.uvChannel[OpacityChannel], 1);
     EXPECT_EQ(e.uvChannel[BumpChannel], 1);
     EXPECT_EQ(e.uvChannel[SpecularChannel], 4);
-    EXPECT_EQ(MaterialText(e),
-              "material \"Slots\" {\n"
-              "#define shader 1 texture2_rgb {\n"
-              "\"uv_projection\" 4,\n"
-              "\"texture\" \"C:\\m\\level.png\",\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"blend_color\" off,\n"
-              "\"default_color\" 0 0 0,\n"
-              "}\n"
-              "#define shader 2 kov_plastic_simple {\n"
-              "\"specular\" ! 1,\n"
-              "\"diffuse\" 0 0 0,\n"
-              "\"specular\" 0 0 0,\n"
-              "\"roughness\" 0,\n"
-              "}\n"
-              "#define shader 3 texture2_rgb {\n"
-              "\"texture\" \"C:\\m\\bump.png\",\n"
-              "\"uv_projection\" 4,\n"
-              "\"bump_height\" 0.1,\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"bump_mode\" 0,\n"
-              "}\n"
-              "#define shader 4 kov_bumpmap {\n"
-              "\"bumpmap\" 3,\n"
-              "\"shader\" 2,\n"
-              "}\n"
-              "#define shader 5 texture2_rgba {\n"
-              "\"uv_projection\" 4,\n"
-              "\"texture\" \"C:\\m\\alpha.png\",\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "}\n"
-              "#define shader 6 kov_advanced {\n"
-              "\"diffuse\" ! 5,\n"
-              "\"alpha\" 1,\n"
-              "\"opacity_mode\" 2,\n"
-              "\"use_diffuse_map_alpha\" on,\n"
-              "}\n"
-              "#define shader 7 kov_composite {\n"
-              "\"shaders\" [\n6, 4 ],\n"
-              "\"opacity_map\" on,\n"
-              "}\n"
-              "surface 7\n"
-              "flags 4096\n"
-              "}\n");
+    EXPECT_EQ(MaterialText(e), Expected("Slots", [](kov::SmartMaterial& m) {
+                  BlackColors(m);
+                  m.setSpecularTexture("C:\\m\\level.png");
+                  m.setOpacityTexture("C:\\m\\alpha.png");
+                  m.setBumpTexture("C:\\m\\bump.png");
+              }));
 }
 
 TEST_F(MaterialTest, GenericMaterialReadsDisplayColorsBumpParametersAndNamedSubMaps)
@@ -465,37 +354,13 @@ TEST_F(MaterialTest, GenericMaterialReadsDisplayColorsBumpParametersAndNamedSubM
                             true);
     auto table = Convert(mtl);
     EXPECT_EQ(table->entries[0]->uvChannel[SpecularChannel], -1);
-    EXPECT_EQ(MaterialText(*table->entries[0]),
-              "material \"Gen\" {\n"
-              "#define shader 1 texture2_rgb {\n"
-              "\"uv_projection\" 4,\n"
-              "\"texture\" \"C:\\m\\d.png\",\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"blend_color\" off,\n"
-              "\"default_color\" 0.5 0.5 0.25,\n"
-              "}\n"
-              "#define shader 2 kov_plastic_simple {\n"
-              "\"diffuse\" ! 1,\n"
-              "\"diffuse\" 0.5 0.5 0.25,\n"
-              "\"specular\" 0.5 0.25 0,\n"
-              "\"roughness\" 0,\n"
-              "}\n"
-              "#define shader 3 texture2_rgb {\n"
-              "\"texture\" \"C:\\m\\bump.png\",\n"
-              "\"uv_projection\" 4,\n"
-              "\"bump_height\" 0.3,\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"bump_mode\" 0,\n"
-              "}\n"
-              "#define shader 4 kov_bumpmap {\n"
-              "\"bumpmap\" 3,\n"
-              "\"shader\" 2,\n"
-              "}\n"
-              "surface 4\n"
-              "flags 4096\n"
-              "}\n");
+    EXPECT_EQ(MaterialText(*table->entries[0]), Expected("Gen", [](kov::SmartMaterial& m) {
+                  m.setDiffuseColor(0.5f, 0.5f, 0.25f);
+                  m.setSpecularColor(0.5f, 0.25f, 0.0f);
+                  m.setDiffuseTexture("C:\\m\\d.png");
+                  m.setBumpTexture("C:\\m\\bump.png");
+                  m.setBumpStrength(0.3f);
+              }));
 }
 
 TEST_F(MaterialTest, SubMapQueriesStayWithinTheMaterialsSlots)
@@ -547,59 +412,18 @@ TEST_F(MaterialTest, NamedParameterClassTakesMapsByDisplayNameAndScalesBump)
     KovStandin_SetParamFloat(block, 5, 0, 9.0f);
     KovStandin_SetParamFloat(block, 5, 320, 2.0f);
     auto table = Convert(mtl, {1}, 320);
-    EXPECT_EQ(MaterialText(*table->entries[0]),
-              "material \"Named\" {\n"
-              "#define shader 1 texture2_rgb {\n"
-              "\"uv_projection\" 4,\n"
-              "\"texture\" \"C:\\m\\d.png\",\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"blend_color\" off,\n"
-              "\"default_color\" 0.75 0.5 0.5,\n"
-              "}\n"
-              "#define shader 2 texture2_rgb {\n"
-              "\"uv_projection\" 4,\n"
-              "\"texture\" \"C:\\m\\s.png\",\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"blend_color\" off,\n"
-              "\"default_color\" 0.75 0.5 0.5,\n"
-              "}\n"
-              "#define shader 3 kov_plastic_simple {\n"
-              "\"diffuse\" ! 1,\n"
-              "\"specular\" ! 2,\n"
-              "\"diffuse\" 0.75 0.5 0.5,\n"
-              "\"specular\" 0 0 0,\n"
-              "\"roughness\" 0,\n"
-              "}\n"
-              "#define shader 4 texture2_rgb {\n"
-              "\"texture\" \"C:\\m\\b.png\",\n"
-              "\"uv_projection\" 4,\n"
-              "\"bump_height\" 0.1,\n"
-              "\"uv_scale_u\" 1,\n"
-              "\"uv_scale_v\" 1,\n"
-              "\"bump_mode\" 0,\n"
-              "}\n"
-              "#define shader 5 kov_bumpmap {\n"
-              "\"bumpmap\" 4,\n"
-              "\"shader\" 3,\n"
-              "}\n"
-              "surface 5\n"
-              "flags 4096\n"
-              "}\n");
+    EXPECT_EQ(MaterialText(*table->entries[0]), Expected("Named", [](kov::SmartMaterial& m) {
+                  m.setDiffuseTexture("C:\\m\\d.png");
+                  m.setSpecularTexture("C:\\m\\s.png");
+                  m.setBumpTexture("C:\\m\\b.png");
+                  m.setBumpStrength(2.0f * 0.05f);  // the parameter at 320, scaled
+              }));
 }
 
 TEST_F(MaterialTest, NamedParameterClassWithoutBlockKeepsTheDefaults)
 {
     auto table = Convert(KovStandin_AddMaterial(L"Bare", kNamedParam));
-    EXPECT_EQ(MaterialText(*table->entries[0]),
-              "material \"Bare\" {\n"
-              "#define shader 1 kov_diffuse {\n"
-              "\"diffuse\" 0.75 0.5 0.5,\n"
-              "}\n"
-              "surface 1\n"
-              "flags 4096\n"
-              "}\n");
+    EXPECT_EQ(MaterialText(*table->entries[0]), Expected("Bare", [](kov::SmartMaterial&) {}));
 }
 
 // The class (0x37BF3F2F, 0x7034695C): block 1 holds the colour, block 4 the
@@ -609,7 +433,7 @@ struct IdCase {
     bool colorBlock;
     bool mapBlock;
     int diffuseOn, bumpOn;
-    std::string expected;
+    std::function<void(kov::SmartMaterial&)> expected;  // the values of the material made
 };
 
 void PrintTo(const IdCase& c, std::ostream* os) { *os << c.what; }
@@ -638,70 +462,26 @@ TEST_P(IdParameterClass, ReadsParametersById)
         KovStandin_SetParamTexmap(maps, 103, KovStandin_AddBitmapTex(L"B", L"C:\\m\\b.png", 1));
     }
     auto table = Convert(mtl, {1}, 160);
-    EXPECT_EQ(MaterialText(*table->entries[0]), c.expected);
+    EXPECT_EQ(MaterialText(*table->entries[0]), Expected("Ids", c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Blocks, IdParameterClass,
-                         testing::Values(IdCase{"ColorOnly", true, false, 0, 0,
-                                                "material \"Ids\" {\n"
-                                                "#define shader 1 kov_plastic_simple {\n"
-                                                "\"diffuse\" 0.25 0.5 0.75,\n"
-                                                "\"specular\" 0.25 0.5 0.75,\n"
-                                                "\"roughness\" 0,\n"
-                                                "}\n"
-                                                "surface 1\n"
-                                                "flags 4096\n"
-                                                "}\n"},
-                                         IdCase{"MapsSwitchedOff", false, true, 0, 0,
-                                                "material \"Ids\" {\n"
-                                                "#define shader 1 kov_diffuse {\n"
-                                                "\"diffuse\" 0.75 0.5 0.5,\n"
-                                                "}\n"
-                                                "surface 1\n"
-                                                "flags 4096\n"
-                                                "}\n"},
-                                         IdCase{"BumpOnly", false, true, 0, 1,
-                                                "material \"Ids\" {\n"
-                                                "#define shader 1 kov_diffuse {\n"
-                                                "\"diffuse\" 0.75 0.5 0.5,\n"
-                                                "}\n"
-                                                "#define shader 2 texture2_rgb {\n"
-                                                "\"texture\" \"C:\\m\\b.png\",\n"
-                                                "\"uv_projection\" 4,\n"
-                                                "\"bump_height\" 0.1,\n"
-                                                "\"uv_scale_u\" 1,\n"
-                                                "\"uv_scale_v\" 1,\n"
-                                                "\"bump_mode\" 0,\n"
-                                                "}\n"
-                                                "#define shader 3 kov_bumpmap {\n"
-                                                "\"bumpmap\" 2,\n"
-                                                "\"shader\" 1,\n"
-                                                "}\n"
-                                                "surface 3\n"
-                                                "flags 4096\n"
-                                                "}\n"},
-                                         IdCase{"ColorAndDiffuseMap", true, true, 1, 0,
-                                                "material \"Ids\" {\n"
-                                                "#define shader 1 texture2_rgb {\n"
-                                                "\"uv_projection\" 4,\n"
-                                                "\"texture\" \"C:\\m\\d.png\",\n"
-                                                "\"uv_scale_u\" 1,\n"
-                                                "\"uv_scale_v\" 1,\n"
-                                                "\"blend_color\" off,\n"
-                                                "\"default_color\" 0.25 0.5 0.75,\n"
-                                                "}\n"
-                                                "#define shader 2 kov_plastic_simple {\n"
-                                                "\"diffuse\" ! 1,\n"
-                                                "\"diffuse\" 0.25 0.5 0.75,\n"
-                                                "\"specular\" 0.25 0.5 0.75,\n"
-                                                "\"roughness\" 0,\n"
-                                                "}\n"
-                                                "surface 2\n"
-                                                "flags 4096\n"
-                                                "}\n"}),
-                         [](const testing::TestParamInfo<IdCase>& info) {
-                             return std::string(info.param.what);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, IdParameterClass,
+    testing::Values(IdCase{"ColorOnly", true, false, 0, 0,
+                           [](kov::SmartMaterial& m) {
+                               m.setDiffuseColor(0.25f, 0.5f, 0.75f);
+                               m.setSpecularColor(0.25f, 0.5f, 0.75f);
+                           }},
+                    IdCase{"MapsSwitchedOff", false, true, 0, 0, [](kov::SmartMaterial&) {}},
+                    IdCase{"BumpOnly", false, true, 0, 1,
+                           [](kov::SmartMaterial& m) { m.setBumpTexture("C:\\m\\b.png"); }},
+                    IdCase{"ColorAndDiffuseMap", true, true, 1, 0,
+                           [](kov::SmartMaterial& m) {
+                               m.setDiffuseColor(0.25f, 0.5f, 0.75f);
+                               m.setSpecularColor(0.25f, 0.5f, 0.75f);
+                               m.setDiffuseTexture("C:\\m\\d.png");
+                           }}),
+    [](const testing::TestParamInfo<IdCase>& info) { return std::string(info.param.what); });
 
 // --- Baked procedural maps -------------------------------------------------------
 
@@ -754,27 +534,10 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
     EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{});
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), std::vector<std::wstring>{});
 
-    const std::string expected =
-        "material \"Brick\" {\n"
-        "#define shader 1 texture2_rgb {\n"
-        "\"uv_projection\" 4,\n"
-        "\"texture\" \"" +
-        Narrow(file) +
-        "\",\n"
-        "\"uv_scale_u\" 1,\n"
-        "\"uv_scale_v\" 1,\n"
-        "\"blend_color\" off,\n"
-        "\"default_color\" 0 0 0,\n"
-        "}\n"
-        "#define shader 2 kov_plastic_simple {\n"
-        "\"diffuse\" ! 1,\n"
-        "\"diffuse\" 0 0 0,\n"
-        "\"specular\" 0 0 0,\n"
-        "\"roughness\" 0,\n"
-        "}\n"
-        "surface 2\n"
-        "flags 4096\n"
-        "}\n";
+    const std::string expected = Expected("Brick", [&file](kov::SmartMaterial& m) {
+        BlackColors(m);
+        m.setDiffuseTexture(Narrow(file));
+    });
     for (auto* table : {first.get(), second.get()}) {
         EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], 3);
         EXPECT_EQ(table->entries[0]->uvTransform, IdentityMatrix3());
@@ -800,12 +563,13 @@ TEST_F(MaterialTest, MaterialsOfOneNameShareTheFileOfTheFirstBake)
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
               (std::vector<std::wstring>{L"RenderBitmap(\"FirstBump\", 0, 1, 0)"}));
     const std::wstring file = TexturesFolder() + L"Twin_bump.png";
-    EXPECT_TRUE(livetest::fileExists(file));
+    EXPECT_TRUE(kovtest::fileExists(file));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(table->entries[i]->uvChannel[BumpChannel], 1);
-        EXPECT_NE(MaterialText(*table->entries[i])
-                      .find("\"texture\" \"" + Narrow(file) + "\",\n\"uv_projection\" 4,\n\"bump_height\""),
-                  std::string::npos);
+        EXPECT_EQ(MaterialText(*table->entries[i]), Expected("Twin", [&file](kov::SmartMaterial& m) {
+                      BlackColors(m);
+                      m.setBumpTexture(Narrow(file));
+                  }));
     }
 }
 
@@ -822,7 +586,7 @@ TEST_F(MaterialTest, BitmapThatCannotBeMadeIsNotRetriedAndTheTextureStands)
     EXPECT_EQ(KovStandin_Calls(L"B"),
               std::vector<std::wstring>{L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)"});
     EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), std::vector<std::wstring>{});
-    EXPECT_FALSE(livetest::fileExists(file));
+    EXPECT_FALSE(kovtest::fileExists(file));
     for (auto* table : {first.get(), second.get()}) {
         EXPECT_EQ(table->entries[0]->uvChannel[OpacityChannel], 1);
         EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
@@ -841,7 +605,7 @@ TEST_F(MaterialTest, BakedFileStaysInTheTextureFolderWhateverTheMaterialName)
     ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
     EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
               L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
-    EXPECT_TRUE(livetest::fileExists(file));
+    EXPECT_TRUE(kovtest::fileExists(file));
     EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
               std::string::npos);
 }
@@ -884,7 +648,7 @@ class TexturesFolder : public testing::TestWithParam<FolderCase> {};
 TEST_P(TexturesFolder, ComesFromTheVersion10ResourceFolder)
 {
     const FolderCase& c = GetParam();
-    livetest::RegistrySandbox registry;
+    kovtest::RegistrySandbox registry;
     registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 11", L"ResourceFolder", L"C:\\eleven");
     registry.setText(HKEY_CURRENT_USER, L"Tessaro 10", L"ResourceFolder", L"C:\\user");
     if (c.type != 0) registry.setBinary(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"ResourceFolder", c.type, c.data);
@@ -905,7 +669,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TexturesFolderKey, MissingKeyGivesTheBareFolder)
 {
-    livetest::RegistrySandbox registry;
+    kovtest::RegistrySandbox registry;
     EXPECT_EQ(std::wstring(GetTexturesFolder().data()), L"/textures/");
 }
 

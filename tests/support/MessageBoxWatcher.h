@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace plugintest {
+namespace kovtest {
 
 struct ShownMessageBox {
     std::wstring caption;
@@ -85,4 +85,4 @@ private:
     HHOOK hook = nullptr;
 };
 
-}  // namespace plugintest
+}  // namespace kovtest

@@ -1,41 +1,25 @@
-// Utilities that the mesh export and the deformable export share: a guard
-// that runs an action when its scope ends, and the table that decides which
-// face corners share an emitted vertex.
+// Cutting a node's host mesh into material parts, shared by the mesh export
+// and the deformable export: the preparation of the node's mesh at one time,
+// the table that decides which face corners share an emitted vertex, and the
+// building of one part's triangle object.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "MaxIncludes.h"
+#include "NodeMaterials.h"
+#include "ScopeGuard.h"
+#include "VertexNormals.h"
 
-class Mesh;
-class NodeMaterials;
 class TriObject;
-class VertexNormal;
 
 namespace kov {
 class TriangleObject;
 }
-
-// Runs its action when the scope ends, whichever way it is left. The mesh
-// conversions use it to delete the temporary triangle-mesh object.
-class ScopeGuard {
-public:
-    explicit ScopeGuard(std::function<void()> act) : action(std::move(act)), dismissed(false) {}
-    ~ScopeGuard()
-    {
-        if (!dismissed && action) action();
-    }
-    ScopeGuard(const ScopeGuard&) = delete;
-    ScopeGuard& operator=(const ScopeGuard&) = delete;
-
-    std::function<void()> action;
-    bool dismissed;
-};
 
 // One emitted vertex of the part being built: the normal and texture
 // coordinate by which corners of one mesh vertex are told apart, and its
@@ -54,12 +38,8 @@ struct SplitVertex {
 // emission order. Owns the array and every record.
 class SplitVertexTable {
 public:
-    explicit SplitVertexTable(std::uint32_t n) : count(n), buckets(new SplitVertex*[n]()) {}
-    ~SplitVertexTable()
-    {
-        Clear();
-        delete[] buckets;
-    }
+    explicit SplitVertexTable(std::uint32_t n);
+    ~SplitVertexTable();
     SplitVertexTable(const SplitVertexTable&) = delete;
     SplitVertexTable& operator=(const SplitVertexTable&) = delete;
 
@@ -67,24 +47,11 @@ public:
     SplitVertex*& Bucket(std::uint32_t vertex) { return buckets[vertex]; }
 
     // Frees every record; the buckets stay, empty.
-    void Clear()
-    {
-        for (std::uint32_t i = 0; i < count; ++i) {
-            SplitVertex* record = buckets[i];
-            while (record) {
-                SplitVertex* next = record->next;
-                delete record;
-                record = next;
-            }
-            buckets[i] = nullptr;
-        }
-    }
+    void Clear();
 
     std::uint32_t count;
     SplitVertex** buckets;
 };
-
-// The steps that the mesh export and the deformable export share.
 
 // Objects that are never exported as meshes: the host's bone object while
 // bones are off, and the class that is always left out.
@@ -92,11 +59,41 @@ bool IsSkippedMeshClass(Object* obj, bool bones);
 
 // The object as a triangle-mesh object at t; null when it cannot convert or
 // the conversion gives nothing. temporary tells whether the result is a new
-// object that the caller must delete (see DeleteTriObjectGuard).
+// object that the caller must delete (DeleteTriObjectAction).
 TriObject* ConvertToTriObject(Object* obj, TimeValue t, bool& temporary);
 
 // The action of the guard that deletes a temporary triangle-mesh object.
 std::function<void()> DeleteTriObjectAction(bool temporary, TriObject* tri);
+
+// M = (the node's object transform at t) x the inverse of its transform at
+// t: from the space of the evaluated object into the node's own space.
+Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t);
+
+// A node's mesh at one time, ready to be cut into parts. Everything in it
+// lives as long as the node (or the frame) is exported; the guard, made
+// first and so released last, deletes a temporary triangle-mesh object.
+struct PreparedMesh {
+    // Copies tri's mesh; the caller gives deleteTri its action.
+    explicit PreparedMesh(TriObject* tri);
+    PreparedMesh(const PreparedMesh&) = delete;
+    PreparedMesh& operator=(const PreparedMesh&) = delete;
+
+    ScopeGuard deleteTri;
+    TriObject* tri;  // the converted object; borrowed unless temporary
+    Mesh mesh;       // the copy that the parts are cut from
+    std::unique_ptr<NodeMaterials> nodeMaterials;
+    std::vector<VertexNormal> normals;
+    std::unique_ptr<SplitVertexTable> splitTable;
+    Matrix3 M;  // from the object's space into the node's own space
+};
+
+// Evaluates node at t (hidden nodes included) and prepares its mesh: null
+// when the node gives no geometry object, admit turns the object down, the
+// object is of a skipped class, it gives no triangle mesh, or the mesh has
+// no vertex or no face. admit (may be empty) sees every geometry object
+// before the other tests.
+std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
+                                          const std::function<bool(Object*)>& admit);
 
 // The triangle object of one material entry, named `name`, its vertices
 // taken into the node's space by M: false when no slot of the table maps to

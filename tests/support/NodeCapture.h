@@ -1,25 +1,26 @@
-// Test helper: an object-level writer over the real text writer, writing into
+// Node capture: an object-level writer over the real text writer, writing into
 // a temporary file, so node tests can compare the exact scene text that a
 // node produces. The banner and version line of the writer are left out of
 // text(); everything the test writes afterwards is returned byte for byte.
 #pragma once
 
+#include "Bytes.h"
 #include "LightFactory.h"
+#include "ScratchFile.h"
 #include "kovScene_api_file.h"
 #include "kovSceneapi_oo.h"
-#include "ScratchFile.h"
 
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-namespace nodetest {
+namespace kovtest {
 
 // A factory without header lines, over a temporary stream.
 class CaptureFactory : public kov::LightFactory {
 public:
-    explicit CaptureFactory(bool binaryArrays) : stream_(kovtest::OpenScratchFile())
+    explicit CaptureFactory(bool binaryArrays) : stream_(OpenScratchFile())
     {
         if (!stream_) throw std::runtime_error("no temporary file");
         writer_ = std::make_unique<kovScene_api_file>(stream_, binaryArrays);
@@ -35,7 +36,7 @@ public:
         stream_ = nullptr;
     }
 
-    std::string contents() { return kovtest::ScratchContents(stream_); }
+    std::string contents() { return ScratchContents(stream_); }
 
 private:
     std::FILE* stream_;
@@ -59,11 +60,4 @@ private:
     std::size_t start_ = 0;
 };
 
-// A literal with embedded NUL bytes, taken whole.
-template <std::size_t N>
-std::string Bytes(const char (&literal)[N])
-{
-    return std::string(literal, N - 1);
-}
-
-}  // namespace nodetest
+}  // namespace kovtest

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FileFailures.h"
-#include "zev_output.h"
+#include "ZevOutput.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ TEST_F(RenderScript, HostilePathsStayLiterals)
         const std::string script = ReadWide(wideBase + L".py");
         EXPECT_NE(script.find("        import_path = " + c.literal + " + str(i).zfill(4) + \".zev\"\r\n"),
                   std::string::npos)
-            << kovtest::escaped(script);
+            << kovtest::Escaped(script);
         EXPECT_NE(script.find("        image_path = " + c.literal + " + str(i).zfill(5) + \".\" + ext\r\n"),
                   std::string::npos);
     }
@@ -201,7 +201,7 @@ TEST(PythonStringLiteral, EscapesWhatWouldEndOrBendTheLiteral)
         {"\xff", "u\"\\xff\""},
     };
     for (const Case& c : cases)
-        EXPECT_BYTES(c.literal, PythonStringLiteral(c.text)) << kovtest::escaped(c.text);
+        EXPECT_BYTES(c.literal, PythonStringLiteral(c.text)) << kovtest::Escaped(c.text);
 }
 
 // A script that cannot be created answers false with the reason: the
@@ -223,7 +223,7 @@ TEST_F(RenderScript, UnopenableFileGivesTheReason)
         std::string reason;
         EXPECT_NO_THROW(EXPECT_FALSE(WriteRenderScript(c.base, 3, reason)));
         if (c.error)
-            EXPECT_EQ(reason, kovtest::systemErrorText(c.error));
+            EXPECT_EQ(reason, kovtest::SystemErrorText(c.error));
         else
             EXPECT_FALSE(reason.empty());
     }

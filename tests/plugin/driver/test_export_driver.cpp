@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "ExportTestSupport.h"
+#include "ExportTest.h"
 #include "HairAndFurScripts.h"
 #include "MessageBoxWatcher.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
 using kovtest::readFile;
@@ -485,4 +485,4 @@ TEST_F(ExportTest, PerFrameEdgeCases)
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

@@ -10,7 +10,7 @@
 namespace kovtest {
 
 // What Windows says for the error code, without the line break.
-inline std::wstring systemErrorTextW(DWORD code)
+inline std::wstring SystemErrorTextW(DWORD code)
 {
     wchar_t text[512] = {};
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
@@ -21,9 +21,9 @@ inline std::wstring systemErrorTextW(DWORD code)
 }
 
 // The same in UTF-8.
-inline std::string systemErrorText(DWORD code)
+inline std::string SystemErrorText(DWORD code)
 {
-    const std::wstring text = systemErrorTextW(code);
+    const std::wstring text = SystemErrorTextW(code);
     char utf8[1024] = {};
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), utf8, int(sizeof utf8),
                                           nullptr, nullptr);

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ExportTestSupport.h"
+#include "ExportTest.h"
+#include "SceneText.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
 using kovtest::readFile;
@@ -100,42 +101,34 @@ TEST_F(ExportTest, TransformAnimationKeys)
     auto exporter = MakeExporter();
     exporter->exportsNothing.insert(L"Silent01");
     exporter->Export(path, false, true, false);
-    EXPECT_BYTES(FileStart() +
-                     "\n"
-                     "group \"object\" {\n"
-                     "flags 0\n"
-                     "\n"
-                     "group \"Static01\" {\n"
-                     "#print \"mesh Static01\"\n"
-                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 4 0 0 1\n"
-                     "}\n"
-                     "\n"
-                     "group \"Mover01\" {\n"
-                     "\n"
-                     "group \"Child01\" {\n"
-                     "#print \"mesh Child01\"\n"
-                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1\n"
-                     "}\n"
-                     "#print \"mesh Mover01\"\n"
-                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
-                     "animation \"fbx_animation\" \"Mover013ds_animation\" {\n"
-                     "\"start_time\" 0,\n"
-                     "\"duration\" 0.132,\n"
-                     "\"timestamps\" [ \x01\x02\x03i\x02\0\0\0\0\0\0\0\x42\0\0\0] ,\n"s
-                     "\"matrices\" [ 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ,\n"
-                     "1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1 \n"
-                     "] ,\n"
-                     "\"interpolate\" on,\n"
-                     "\"folder\" \"\",\n"
-                     "}\n"
-                     "}\n"
-                     "\n"
-                     "group \"Silent01\" {\n"
-                     "#print \"mesh Silent01\"\n"
-                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
-                     "}\n"
-                     "}\n",
-                 readFile(path));
+    EXPECT_BYTES(
+        FileStart() +
+            "\n"
+            "group \"object\" {\n"
+            "flags 0\n"
+            "\n"
+            "group \"Static01\" {\n"
+            "#print \"mesh Static01\"\n"
+            "transform 1 0 0 0 0 1 0 0 0 0 1 0 4 0 0 1\n"
+            "}\n"
+            "\n"
+            "group \"Mover01\" {\n"
+            "\n"
+            "group \"Child01\" {\n"
+            "#print \"mesh Child01\"\n"
+            "transform 1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1\n"
+            "}\n"
+            "#print \"mesh Mover01\"\n"
+            "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n" +
+            AnimationText("Mover013ds_animation", 0.0f, 0.132f, {{0, Moved(0, 0, 0)}, {66, Moved(0, 0, 5)}}) +
+            "}\n"
+            "\n"
+            "group \"Silent01\" {\n"
+            "#print \"mesh Silent01\"\n"
+            "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+            "}\n"
+            "}\n",
+        readFile(path));
 
     // The switch off: no animation at all.
     options->transformAnimations = false;
@@ -158,17 +151,8 @@ TEST_F(ExportTest, CurrentTimeInsideTheRange)
     KovStandin_SetTime(160);
 
     const std::string animation =
-        "animation \"fbx_animation\" \"Mover023ds_animation\" {\n"
-        "\"start_time\" 0,\n"
-        "\"duration\" 0.099,\n"
-        "\"timestamps\" [ \x01\x02\x03i\x03\0\0\0\0\0\0\0\x21\0\0\0\x42\0\0\0] ,\n"s
-        "\"matrices\" [ 1 0 0 0 0 1 0 0 0 0 1 0 -1 0 0 1 ,\n"
-        "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ,\n"
-        "1 0 0 0 0 1 0 0 0 0 1 0 1 0 0 1 \n"
-        "] ,\n"
-        "\"interpolate\" on,\n"
-        "\"folder\" \"\",\n"
-        "}\n";
+        AnimationText("Mover023ds_animation", 0.0f, 0.099f,
+                      {{0, Moved(-1, 0, 0)}, {33, Moved(0, 0, 0)}, {66, Moved(1, 0, 0)}});
     const std::string path = Scratch("inside.zev");
     MakeExporter()->Export(path, false, true, false);
     EXPECT_BYTES(FileStart() +
@@ -257,10 +241,10 @@ TEST_F(ExportTest, KeyRulesAtTheThresholdAndForNaN)
             EXPECT_EQ(at, std::string::npos);
             continue;
         }
-        ASSERT_NE(at, std::string::npos) << kovtest::escaped(text);
-        EXPECT_EQ(text.find(c.timestamps, at), text.find("\"timestamps\"", at)) << kovtest::escaped(text);
+        ASSERT_NE(at, std::string::npos) << kovtest::Escaped(text);
+        EXPECT_EQ(text.find(c.timestamps, at), text.find("\"timestamps\"", at)) << kovtest::Escaped(text);
     }
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

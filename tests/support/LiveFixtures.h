@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace livetest {
+#include "Bytes.h"
+
+namespace kovtest {
 
 // HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE redirected to fresh scratch keys
 // for the life of the object; the scratch keys are removed afterwards. A
@@ -67,7 +69,7 @@ private:
 // stopped (killed) by the destructor.
 class StandinRenderer {
 public:
-    // Waits (bounded) until it listens, unless options hold --delay-ms.
+    // Waits (bounded) until it listens, unless options hold --after.
     StandinRenderer(const std::wstring& folder, const std::wstring& options);
     ~StandinRenderer();
     StandinRenderer(const StandinRenderer&) = delete;
@@ -102,13 +104,11 @@ int freePort();
 bool fileExists(const std::wstring& path);
 std::string readFile(const std::wstring& path);
 void writeFile(const std::wstring& path, const std::string& bytes);
-// Waits, at most timeoutMs, for a file to exist.
+// Waits, at most timeoutMs, for a file to exist and open for reading.
 bool waitForFile(const std::wstring& path, DWORD timeoutMs);
 // Names in a folder matching a pattern such as L"received-*.zev", sorted.
 std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern);
 
 std::wstring widen(const std::string& text);
-// The text with non-printing bytes escaped, for failure messages.
-std::string escaped(const std::string& bytes);
 
-}  // namespace livetest
+}  // namespace kovtest

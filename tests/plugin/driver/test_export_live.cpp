@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "ExportTestSupport.h"
+#include "ExportTest.h"
 #include "MessageBoxWatcher.h"
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "tessarolive_loader.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
-using namespace livetest;
+using namespace kovtest;
 
 // No installation at all: the live library is not even looked for. Each
 // "Render" shows the message once and tries again from the start; nothing
@@ -105,9 +105,9 @@ TEST_F(LiveExportTest, RenderAndUpdateReachTheRenderer)
     EXPECT_TRUE(MakeExporter()->Export("", true, false, false));
     const std::string update = Received(port, 2);
     EXPECT_NE(update.find(Module(false, true) + "\ngroup \"object\" {\nflags 32768\n"), std::string::npos)
-        << kovtest::escaped(update);
+        << kovtest::Escaped(update);
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

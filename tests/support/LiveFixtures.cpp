@@ -1,4 +1,4 @@
-#include "live_fixtures.h"
+#include "LiveFixtures.h"
 #include "standin_protocol.h"
 
 #include <winsock2.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace livetest {
+namespace kovtest {
 
 namespace {
 
@@ -65,7 +65,10 @@ void removeTree(const std::wstring& path)
 
 RegistrySandbox::RegistrySandbox()
 {
-    path_ = L"Software\\KovLiveTest\\" + uniqueName(L"sandbox-");
+    // Straight under Software, with no parent of its own: a parent shared by
+    // the sandboxes of parallel tests, removed by one when empty, could
+    // vanish while another creates its sandbox below it.
+    path_ = L"Software\\" + uniqueName(L"KovLiveTest-");
     user_ = createKey(HKEY_CURRENT_USER, path_ + L"\\user");
     machine_ = createKey(HKEY_CURRENT_USER, path_ + L"\\machine");
     outer_ = innermostSandbox;
@@ -91,7 +94,6 @@ RegistrySandbox::~RegistrySandbox()
     RegCloseKey(user_);
     RegCloseKey(machine_);
     RegDeleteTreeW(HKEY_CURRENT_USER, path_.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\KovLiveTest");  // only when empty
 }
 
 void RegistrySandbox::setText(HKEY root, const std::wstring& subkey, const std::wstring& name,
@@ -157,7 +159,7 @@ StandinRenderer::StandinRenderer(const std::wstring& folder, const std::wstring&
     CloseHandle(info.hThread);
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
-    if (options.find(L"--delay-ms") == std::wstring::npos) {
+    if (options.find(L"--after") == std::wstring::npos) {
         ready_ = waitForFile(folder + L"\\ready-" + std::to_wstring(pid_) + L".txt", 15000);
     }
 }
@@ -248,12 +250,17 @@ void writeFile(const std::wstring& path, const std::string& bytes)
 
 bool waitForFile(const std::wstring& path, DWORD timeoutMs)
 {
+    // Until it opens for reading: a file the renderer has just renamed into
+    // place refuses to open while the renamer still holds it.
     DWORD begin = GetTickCount();
-    while (!fileExists(path)) {
+    for (;;) {
+        if (FILE* f = _wfopen(path.c_str(), L"rb")) {
+            std::fclose(f);
+            return true;
+        }
         if (GetTickCount() - begin > timeoutMs) return false;
         Sleep(20);
     }
-    return true;
 }
 
 std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern)
@@ -263,25 +270,4 @@ std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstri
 
 std::wstring widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::string escaped(const std::string& bytes)
-{
-    std::string out;
-    char hex[8];
-    for (unsigned char c : bytes) {
-        if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20 || c >= 0x7F) {
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-}  // namespace livetest
+}  // namespace kovtest

@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "ExportTestSupport.h"
+#include "ExportTest.h"
 #include "NodeCapture.h"
 
-namespace plugintest {
+namespace kovtest {
 
 class CapturedExportTest : public ExportTest {
 protected:
@@ -23,7 +23,7 @@ protected:
     // An exporter over a fresh capture, reading the host's time now.
     void NewExporter()
     {
-        out = std::make_unique<nodetest::Capture>();
+        out = std::make_unique<Capture>();
         exporter = std::make_unique<SceneExporter>(GetCOREInterface(), KovStandin_RootNode(), options,
                                                    std::set<INode*>());
         exporter->sceneApi = &out->writer;
@@ -32,8 +32,8 @@ protected:
     // What the conversions wrote since the exporter was made.
     std::string Written() { return out->text(); }
 
-    std::unique_ptr<nodetest::Capture> out;
+    std::unique_ptr<Capture> out;
     std::unique_ptr<SceneExporter> exporter;
 };
 
-}  // namespace plugintest
+}  // namespace kovtest

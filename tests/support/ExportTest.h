@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LightModule.h"
 #include "Options.h"
 #include "SceneExporter.h"
 #include "Utilities.h"
@@ -20,9 +21,10 @@
 #include "kovSceneapi_oo.h"
 #include "kov_standin_host.h"
 #include "kov_standin_scene.h"
-#include "zev_output.h"
+#include "SceneText.h"
+#include "ZevOutput.h"
 
-namespace plugintest {
+namespace kovtest {
 
 // The conversions of meshes, deformable meshes, lights and shapes (and the
 // cameras) write a "#print" line naming the node and report it exported,
@@ -106,31 +108,26 @@ protected:
     std::shared_ptr<Kov::Options> options;
 };
 
-// The module block of every scene pass, inches as the host units.
+// The module block of every scene pass, inches as the host units: the
+// options module with the values the export pass gives it.
 inline std::string Module(bool adjustCamera, bool adjustEnvironment)
 {
-    return std::string(
-               "load \"kovrtopt.so\" {\n"
-               "\"import_mode\" on,\n"
-               "\"import_merge_groups\" off,\n"
-               "\"import_merge_objects\" on,\n"
-               "\"import_up_vector\" 2,\n"
-               "\"meter_scale\" 39.3701,\n"
-               "\"import_keep_original\" on,\n"
-               "\"import_center_geometry\" off,\n"
-               "\"import_snap_to_ground\" off,\n") +
-           (adjustCamera ? "\"import_adjust_camera\" on,\n" : "\"import_adjust_camera\" off,\n") +
-           (adjustEnvironment ? "\"import_adjust_environment\" on,\n"
-                              : "\"import_adjust_environment\" off,\n") +
-           "\"ext\" off,\n"
-           "}\n";
+    kov::DefaultRTModule module;
+    module.setImportMode(true);
+    module.setMergeGroups(false);
+    module.setMergeObjects(true);
+    module.setAdjustEnvironment(adjustEnvironment);
+    module.setAdjustCamera(adjustCamera);
+    module.setCenterGeometry(false);
+    module.setKeepOriginal(true);
+    module.setUpVector(2);
+    module.setMeterScale(39.3701f);
+    module.setExt(false);
+    return WrittenText(module);
 }
 
 // A file export's start: header, banner, version line and the module.
-inline std::string FileStart(bool adjust = true)
-{
-    return std::string(kovtest::kZevStart) + Module(adjust, adjust);
-}
+inline std::string FileStart(bool adjust = true) { return std::string(kZevStart) + Module(adjust, adjust); }
 
 // The lines the stand-in script engine records for one run of a text.
 inline std::wstring ScriptCall(const wchar_t* text)
@@ -142,4 +139,4 @@ inline std::wstring ScriptCall(const wchar_t* text)
 #endif
 }
 
-}  // namespace plugintest
+}  // namespace kovtest

@@ -3,16 +3,18 @@
 // and the cameras' place in a scene file.
 #include <windows.h>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "CapturedExportTest.h"
+#include "SceneText.h"
 #include "LightConverter.h"
 #include "kov_standin_camera.h"
 
-namespace plugintest {
+namespace kovtest {
 namespace {
 
 using kovtest::readFile;
@@ -150,25 +152,13 @@ TEST_F(CameraExportTest, AnimatedCamera)
     NewExporter();
 
     exporter->ExportCamera(node);
-    const char* const still = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ,\n";
-    const char* const moved = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1 ,\n";
+    // A key every 33 ms from 0 to 330; the camera has moved from frame 5.
+    std::vector<AnimationKey> keys;
+    for (int frame = 0; frame <= 10; ++frame) keys.push_back({33 * frame, Moved(0, 0, frame < 5 ? 0 : 5)});
     EXPECT_BYTES(std::string("\ncamera \"Cam01\" {\n"
                              "projection \"perspective\"\n"
                              "fov 45\n") +
-                     kEnvironment +
-                     "animation \"fbx_animation\" \"3ds_animation\" {\n"
-                     "\"start_time\" 0,\n"
-                     "\"duration\" 0.363,\n"
-                     "\"timestamps\" [ 0,33,66,99,132,165,198,231,264,\n"
-                     "297,330 ] ,\n"
-                     "\"matrices\" [ " +
-                     still + still + still + still + still + moved + moved + moved + moved + moved +
-                     "1 0 0 0 0 1 0 0 0 0 1 0 0 0 5 1 \n"
-                     "] ,\n"
-                     "\"interpolate\" on,\n"
-                     "\"folder\" \"\",\n"
-                     "}\n"
-                     "}\n",
+                     kEnvironment + AnimationText("3ds_animation", 0.0f, 0.363f, keys, false) + "}\n",
                  Written());
 
     const std::string fixed = std::string(
@@ -206,7 +196,7 @@ TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
                              kEnvironment;
     const std::string still = "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1";
     const std::string moved = "1 0 0 0 0 1.41421 0 0 0 0 1 0 0 0 5 1";
-    const std::string movedKey = "1 0 0 0 1 1 0 0 0 0 1 0 0 0 5 1";
+    const std::array<double, 16> movedKey = {1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 5, 1};
     struct Case {
         const char* what;
         TimeValue moveAt;
@@ -215,17 +205,10 @@ TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
     };
     const Case cases[] = {
         {"moves inside the range", 400, true,
-         "animation \"fbx_animation\" \"3ds_animation\" {\n"
-         "\"start_time\" 0,\n"
-         "\"duration\" 0.165,\n"
-         "\"timestamps\" [ 0,33,66,99,132 ] ,\n"
-         "\"matrices\" [ " +
-             still + " ,\n" + still + " ,\n" + movedKey + " ,\n" + movedKey + " ,\n" + movedKey +
-             " \n"
-             "] ,\n"
-             "\"interpolate\" on,\n"
-             "\"folder\" \"\",\n"
-             "}\n"},
+         AnimationText(
+             "3ds_animation", 0.0f, 0.165f,
+             {{0, Moved(0, 0, 0)}, {33, Moved(0, 0, 0)}, {66, movedKey}, {99, movedKey}, {132, movedKey}},
+             false)},
         {"moves after the range end", 1600, true, "transform " + still + "\n"},
         {"moves at the range start", 160, true, "transform " + moved + "\n"},
         {"camera animations off", 400, false, "transform " + moved + "\n"},
@@ -328,4 +311,4 @@ TEST_F(CameraExportTest, CamerasOpenTheRootGroupOfAFile)
 }
 
 }  // namespace
-}  // namespace plugintest
+}  // namespace kovtest

@@ -1,8 +1,12 @@
-// Test helper: an anonymous read-write binary file that is removed when it
-// is closed, and what has been written to it. The runtime's tmpfile() under Wine picks names that test
-// programs running side by side can both take, so on Windows the name is
-// made unique here (process id, a counter) and opened exclusively.
+// Scratch files: an anonymous read-write binary file that is removed when
+// it is closed and what has been written to it, a file name of the running
+// test in the temporary folder, and a whole file's bytes. The runtime's
+// tmpfile() under Wine picks names that test programs running side by side
+// can both take, so on Windows the name is made unique here (process id, a
+// counter) and opened exclusively.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
@@ -49,6 +53,30 @@ inline std::string ScratchContents(std::FILE* file)
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) out.append(chunk, n);
     std::fseek(file, 0, SEEK_END);
     return out;
+}
+
+// The whole file, byte for byte; empty when it cannot be read.
+inline std::string readFile(const std::string& path)
+{
+    std::string bytes;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+// A file name in the temporary folder that no other test uses.
+inline std::string scratchPath(const std::string& suffix)
+{
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("kov_") + test->test_suite_name() + "_" + test->name();
+    for (char& c : name) {
+        if (c == '/') c = '_';  // parameterised test names
+    }
+    return testing::TempDir() + name + suffix;
 }
 
 }  // namespace kovtest

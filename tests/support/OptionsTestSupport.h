@@ -1,4 +1,4 @@
-// Shared by the options tests: a scratch plug-in configuration folder and
+// Shared by the options and plug-in host tests: a scratch plug-in configuration folder and
 // the ten switches as one readable string.
 #pragma once
 
@@ -8,6 +8,8 @@
 
 #include "Options.h"
 #include "kov_standin_host.h"
+
+namespace kovtest {
 
 // A fresh folder under the temporary folder, made the host's plug-in
 // configuration folder; removed with the files in it afterwards.
@@ -74,3 +76,5 @@ inline void SetSwitches(Kov::Options& o, const std::string& bits)
         &o.transformAnimations, &o.cameraAnimations, &o.deformable,        &o.cameras,   &o.layers};
     for (size_t i = 0; i < 10; ++i) *fields[i] = bits.at(i) == '1';
 }
+
+}  // namespace kovtest
