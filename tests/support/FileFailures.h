@@ -1,11 +1,13 @@
 // Files that cannot be written, as a test makes them: the system's text for
-// an error code, and a folder on a disk that is full.
+// an error code, a folder on a disk that is full, and what a folder holds.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace kovtest {
 
@@ -28,6 +30,22 @@ inline std::string SystemErrorText(DWORD code)
     const int bytes = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), int(text.size()), utf8, int(sizeof utf8),
                                           nullptr, nullptr);
     return std::string(utf8, size_t(bytes > 0 ? bytes : 0));
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::wstring> FilesIn(const std::wstring& folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // While it lives, the disk of `folder` has room for `room` more bytes: the

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ExportTest.h"
+#include "FileFailures.h"
 #include "HairAndFurScripts.h"
 #include "MessageBoxWatcher.h"
 
@@ -19,22 +20,6 @@ using kovtest::readFile;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// The names in a folder, sorted.
-std::vector<std::wstring> FilesIn(const std::wstring& folder)
-{
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Root children in order; a hidden group node whose visible child is
 // exported inside its group, its own transform after the child's group; a
