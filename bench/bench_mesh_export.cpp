@@ -1,24 +1,48 @@
-// How long the mesh export of one large host mesh takes: a grid of about
-// 100,000 triangles in one smoothing group, with a texture channel that
-// splits a seam down the middle, on a node with a two-slot multi-material,
-// exported with SceneExporter::ExportMesh into a Zev file against the
-// stand-in host. The conversion is timed alone first (vertex normals and the
-// vertex split, output to a file); the median and the best of several rounds
-// are printed with the emitted sizes.
+// How fast the mesh export turns one host mesh into a Zev file, against the
+// stand-in host: SceneExporter::ExportMesh (or ExportDeformable) of one node,
+// from the evaluation of the node to the closed file, against one plain
+// fwrite of the same bytes measured in the same round. Prints the faces per
+// second, both times (median and best of the rounds), the file's size and
+// the peak working set of the process (with the working set before the
+// first export, which holds the host's own mesh).
 //
-//   bench_mesh_export [folder] [rounds]     (default: the current folder, 5)
+//   bench_mesh_export <case> <faces> [rounds] [frames] [folder]
+//
+//   case    smooth      a grid of quads, two smoothing groups (left and right
+//                       half), one texture channel, three sub-materials (bands)
+//           flat        the same grid without smoothing groups
+//           fan         <faces> flat triangles around one vertex, each with a
+//                       normal of its own, one material, no texture channel
+//           deformable  the smooth grid moving over <frames> frames (default
+//                       10), exported as deformable animation
+//           phases      the smooth and then the flat grid, each step of the
+//                       export timed on its own (no file; one round each)
+//   rounds  default 5; folder default the current folder
+//
+// Peak memory only makes sense with one case per process, which is why the
+// case is chosen on the command line.
+#include <windows.h>
+
+#include <psapi.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "LightFactory.h"
+#include "MeshParts.h"
 #include "Options.h"
 #include "SceneExporter.h"
+#include "SmartMaterial.h"
+#include "TriangleObject.h"
 #include "kovSceneapi_oo.h"
 #include "kov_standin_host.h"
 #include "kov_standin_material.h"
@@ -29,87 +53,266 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kSide = 224;  // 224 x 224 quads: 100,352 triangles
+const TimeValue kTicksPerFrame = 160;
 
-Mesh Grid()
+double Milliseconds(Clock::time_point since)
 {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+double MiB(SIZE_T bytes) { return double(bytes) / (1024.0 * 1024.0); }
+
+PROCESS_MEMORY_COUNTERS Memory()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters;
+}
+
+// The first `faces` triangles of a grid of w x h quads (w about h), rising
+// and falling a little so that the normals differ; `frame` shifts the
+// heights of a deformable grid.
+Mesh Grid(int faces, bool smooth, int frame)
+{
+    const int quads = (faces + 1) / 2;
+    const int w = std::max(1, int(std::ceil(std::sqrt(double(quads)))));
+    const int h = (quads + w - 1) / w;
+    const int n = w + 1;
     Mesh mesh;
-    const int n = kSide + 1;
-    mesh.setNumVerts(n * n);
-    for (int y = 0; y < n; ++y)
+    mesh.setNumVerts(n * (h + 1));
+    for (int y = 0; y <= h; ++y)
         for (int x = 0; x < n; ++x)
-            mesh.verts[y * n + x] = Point3(float(x), float(y), float((x * y) % 7) * 0.1f);
-    mesh.setNumFaces(kSide * kSide * 2);
+            mesh.verts[y * n + x] = Point3(float(x), float(y), float((x * y + frame) % 7) * 0.1f);
+    mesh.setNumFaces(faces);
     mesh.setMapSupport(1);
-    // One texture vertex per vertex, and a second column at the seam.
-    mesh.setNumMapVerts(1, n * n + n);
-    for (int y = 0; y < n; ++y) {
-        for (int x = 0; x < n; ++x)
-            mesh.mapVerts(1)[y * n + x] = Point3(x / float(kSide), y / float(kSide), 0.0f);
-        mesh.mapVerts(1)[n * n + y] = Point3(0.0f, y / float(kSide), 0.0f);
-    }
-    int f = 0;
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const int a = y * n + x, b = a + 1, c = a + n + 1, d = a + n;
-            const bool seam = x == kSide / 2;
-            const int ta = seam ? n * n + y : a, td = seam ? n * n + y + 1 : d;
-            for (int k = 0; k < 2; ++k, ++f) {
-                Face& face = mesh.faces[f];
-                face.setSmGroup(1);
-                face.setMatID(MtlID(y < kSide / 2 ? 0 : 1));
-                if (k == 0) {
-                    face.setVerts(a, b, c);
-                    mesh.mapFaces(1)[f] = TVFace(DWORD(ta), DWORD(b), DWORD(c));
-                } else {
-                    face.setVerts(a, c, d);
-                    mesh.mapFaces(1)[f] = TVFace(DWORD(ta), DWORD(c), DWORD(td));
-                }
-            }
+    mesh.setNumMapVerts(1, n * (h + 1));
+    for (int y = 0; y <= h; ++y)
+        for (int x = 0; x < n; ++x) mesh.mapVerts(1)[y * n + x] = Point3(x / float(w), y / float(h), 0.0f);
+    for (int f = 0; f < faces; ++f) {
+        const int q = f / 2, x = q % w, y = q / w;
+        const int a = y * n + x, b = a + 1, c = a + n + 1, d = a + n;
+        Face& face = mesh.faces[f];
+        face.setSmGroup(smooth ? (x < w / 2 ? 1u : 2u) : 0u);
+        face.setMatID(MtlID(y * 3 / h));
+        if (f % 2 == 0) {
+            face.setVerts(a, b, c);
+            mesh.mapFaces(1)[f] = TVFace(DWORD(a), DWORD(b), DWORD(c));
+        } else {
+            face.setVerts(a, c, d);
+            mesh.mapFaces(1)[f] = TVFace(DWORD(a), DWORD(c), DWORD(d));
         }
     }
     return mesh;
+}
+
+// `faces` flat triangles around vertex 0, closed; the rim vertices lie at
+// pseudo-random radii and heights, so that no two faces share a normal.
+Mesh Fan(int faces)
+{
+    Mesh mesh;
+    mesh.setNumVerts(faces + 1);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < faces; ++i) {
+        const double angle = 6.283185307179586 * i / faces;
+        const float radius = 1.0f + next();
+        mesh.verts[i + 1] =
+            Point3(float(std::cos(angle)) * radius, float(std::sin(angle)) * radius, next() - 0.5f);
+    }
+    mesh.setNumFaces(faces);
+    for (int f = 0; f < faces; ++f) mesh.faces[f].setVerts(0, f + 1, (f + 1) % faces + 1);
+    return mesh;
+}
+
+// Three standard sub-materials with a bitmap in the diffuse slot of each.
+void GiveMaterials(INode* node)
+{
+    Mtl* multi = KovStandin_AddMaterial(L"Multi", Class_ID(0x200, 0));
+    KovStandin_SetSubMaterialCount(multi, 3);
+    const wchar_t* names[] = {L"First", L"Second", L"Third"};
+    for (int i = 0; i < 3; ++i) {
+        Mtl* sub = KovStandin_AddMaterial(names[i], Class_ID(2, 0));
+        KovStandin_SetSubTexmap(sub, 0, L"Diffuse Color",
+                                KovStandin_AddBitmapTex(L"Map", L"C:\\maps\\grid.png", 1), true);
+        KovStandin_SetSubMaterial(multi, i, sub);
+    }
+    KovStandin_SetNodeMaterial(node, multi);
+}
+
+INode* MeshNode(const Mesh& mesh, bool materials)
+{
+    INode* node = KovStandin_AddNode(L"Grid");
+    Object* obj = KovStandin_AddMeshObject(L"Grid");
+    KovStandin_SetMesh(obj, 0, mesh);
+    KovStandin_SetNodeObject(node, obj);
+    if (materials) GiveMaterials(node);
+    return node;
+}
+
+std::vector<char> ReadFile(const std::string& path)
+{
+    std::vector<char> bytes;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(file);
+    }
+    return bytes;
+}
+
+double PlainWrite(const std::string& path, const std::vector<char>& bytes)
+{
+    const auto start = Clock::now();
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return 0.0;
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return Milliseconds(start);
+}
+
+// Each step of the mesh export on its own, as ExportMesh runs them.
+void Phases(int faces, bool smooth)
+{
+    KovStandin_ClearScene();
+    INode* node = MeshNode(Grid(faces, smooth, 0), true);
+    Object* obj = node->EvalWorldState(0, TRUE).obj;
+    bool temporary = false;
+    TriObject* tri = ConvertToTriObject(obj, 0, temporary);
+
+    auto start = Clock::now();
+    Mesh mesh(tri->GetMesh());
+    const double copy = Milliseconds(start);
+    start = Clock::now();
+    const std::unique_ptr<NodeMaterials> materials = NodeMaterials::Create(mesh, node, 0);
+    const double table = Milliseconds(start);
+    start = Clock::now();
+    const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
+    const double normalsMs = Milliseconds(start);
+    const Matrix3 M = ObjectToNodeMatrix(node, 0);
+
+    kov::LightFileFactory factory("bench_mesh_phases.zev");
+    kov::kovSceneapi_oo writer(&factory);
+    SplitVertexTable split(std::uint32_t(mesh.getNumVerts()));
+    double build = 0.0, write = 0.0, clear = 0.0;
+    for (std::uint32_t entry = 0; entry < materials->slotCount; ++entry) {
+        std::shared_ptr<kov::TriangleObject> part;
+        start = Clock::now();
+        const bool mapped = BuildMeshPart(mesh, entry, *materials, split, normals, M, "Grid", part);
+        build += Milliseconds(start);
+        start = Clock::now();
+        if (part) {
+            part->setMaterial(materials->entries[entry]->material);
+            part->write(writer);
+        }
+        part.reset();
+        write += Milliseconds(start);
+        start = Clock::now();
+        split.Clear();
+        clear += Milliseconds(start);
+        if (!mapped) break;
+    }
+    std::printf(
+        "%s %d faces: mesh copy %.1f ms, material table %.1f ms, vertex normals %.1f ms, parts built %.1f ms, "
+        "parts written %.1f ms, split table cleared %.1f ms\n",
+        smooth ? "smooth" : "flat", faces, copy, table, normalsMs, build, write, clear);
+    if (temporary) tri->DeleteMe();
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string folder = argc > 1 ? argv[1] : ".";
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: bench_mesh_export smooth|flat|fan|deformable|phases <faces> [rounds] "
+                     "[frames] [folder]\n");
+        return 2;
+    }
+    const std::string kind = argv[1];
+    const int faces = std::max(1, std::atoi(argv[2]));
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const int frames = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
+    const std::string folder = argc > 5 ? argv[5] : ".";
 
     KovStandin_Reset();
     KovStandin_ClearScene();
-    INode* node = KovStandin_AddNode(L"Grid");
-    Object* obj = KovStandin_AddMeshObject(L"Grid");
-    KovStandin_SetMesh(obj, 0, Grid());
-    KovStandin_SetNodeObject(node, obj);
-    Mtl* multi = KovStandin_AddMaterial(L"Multi", Class_ID(0x200, 0));
-    KovStandin_SetSubMaterialCount(multi, 2);
-    for (int i = 0; i < 2; ++i) {
-        Mtl* sub = KovStandin_AddMaterial(i ? L"Second" : L"First", Class_ID(2, 0));
-        KovStandin_SetSubTexmap(sub, 0, L"Diffuse Color",
-                                KovStandin_AddBitmapTex(L"Map", L"C:\\maps\\grid.png", 1), true);
-        KovStandin_SetSubMaterial(multi, i, sub);
+    if (kind == "phases") {
+        Phases(faces, true);
+        Phases(faces, false);
+        std::remove("bench_mesh_phases.zev");
+        return 0;
     }
-    KovStandin_SetNodeMaterial(node, multi);
+
+    const bool deformable = kind == "deformable";
+    INode* node = nullptr;
+    if (kind == "smooth" || kind == "flat") {
+        node = MeshNode(Grid(faces, kind == "smooth", 0), true);
+    } else if (kind == "fan") {
+        node = MeshNode(Fan(faces), false);
+    } else if (deformable) {
+        KovStandin_SetAnimRange(0, (frames - 1) * kTicksPerFrame);
+        node = KovStandin_AddNode(L"Grid");
+        Object* obj = KovStandin_AddMeshObject(L"Grid");
+        for (int frame = 0; frame < frames; ++frame)
+            KovStandin_SetMesh(obj, frame * kTicksPerFrame, Grid(faces, true, frame));
+        KovStandin_SetNodeObject(node, obj);
+        GiveMaterials(node);
+    } else {
+        std::fprintf(stderr, "unknown case %s\n", kind.c_str());
+        return 2;
+    }
 
     auto options = std::make_shared<Kov::Options>(GetCOREInterface());
     const std::string path = folder + "/bench_mesh_export.zev";
-    std::vector<double> ms;
+    const std::string plainPath = folder + "/bench_mesh_export.plain";
+    const SIZE_T before = Memory().WorkingSetSize;
+    std::vector<double> exportMs, plainMs;
+    std::vector<char> bytes;
     for (int r = 0; r < rounds; ++r) {
         SceneExporter exporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>());
-        kov::LightFileFactory factory(path);
-        kov::kovSceneapi_oo writer(&factory);
-        exporter.sceneApi = &writer;
+        exporter.startTime = 0;
+        exporter.endTime = (frames - 1) * kTicksPerFrame;
+        exporter.ticksPerFrame = kTicksPerFrame;
         const auto start = Clock::now();
-        exporter.ExportMesh(node);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        exporter.sceneApi = nullptr;
+        {
+            kov::LightFileFactory factory(path);
+            kov::kovSceneapi_oo writer(&factory);
+            exporter.sceneApi = &writer;
+            if (deformable)
+                exporter.ExportDeformable(node);
+            else
+                exporter.ExportMesh(node);
+            exporter.sceneApi = nullptr;
+        }
+        exportMs.push_back(Milliseconds(start));
+        if (bytes.empty()) bytes = ReadFile(path);
+        plainMs.push_back(PlainWrite(plainPath, bytes));
     }
-    std::sort(ms.begin(), ms.end());
+    std::remove(plainPath.c_str());
+
+    const PROCESS_MEMORY_COUNTERS memory = Memory();
+    const double total = double(faces) * (deformable ? frames : 1);
     std::printf(
-        "mesh export of %d triangles (%d vertices), 2 parts, texture seam: median %.1f ms, best %.1f ms\n",
-        kSide * kSide * 2, (kSide + 1) * (kSide + 1), ms[ms.size() / 2], ms.front());
+        "%s %d faces%s: %.2f M faces/s; export median %.1f ms (best %.1f), plain write of the same "
+        "%.1f MiB median %.1f ms (best %.1f), ratio %.1f; peak working set %.0f MiB (%.0f MiB before "
+        "the export)\n",
+        kind.c_str(), faces, deformable ? (" x " + std::to_string(frames) + " frames").c_str() : "",
+        total / Median(exportMs) / 1000.0, Median(exportMs), Best(exportMs), MiB(bytes.size()),
+        Median(plainMs), Best(plainMs), Median(exportMs) / std::max(Median(plainMs), 1e-3),
+        MiB(memory.PeakWorkingSetSize), MiB(before));
     return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 // The host's progress bar for the length of one export.
 class ProgressBar {
 public:
-    explicit ProgressBar(Interface* ip) : ip(ip)
+    explicit ProgressBar(Interface* host) : ip(host)
     {
         ip->ProgressStart(_M("Export ZEV File."), TRUE, NoWork, nullptr);
     }
@@ -56,7 +56,8 @@ std::wstring ActionName(int id)
 
 }  // namespace
 
-Callback::Callback(Interface* ip, std::shared_ptr<Kov::Options> options) : ip(ip), options(std::move(options))
+Callback::Callback(Interface* host, std::shared_ptr<Kov::Options> sharedOptions)
+    : ip(host), options(std::move(sharedOptions))
 {
 }
 

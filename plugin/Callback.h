@@ -11,7 +11,7 @@
 
 class Callback : public ActionCallback, public INodeEventCallback {
 public:
-    Callback(Interface* ip, std::shared_ptr<Kov::Options> options);
+    Callback(Interface* host, std::shared_ptr<Kov::Options> sharedOptions);
     ~Callback() override;
 
     // Runs the action with that id ("Render" for an unknown id). Always

@@ -11,6 +11,7 @@
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
 #include "Utilities.h"
+#include "kovSceneapi_oo.h"
 
 DeformExportJob::DeformExportJob(INode* n, TimeValue start, TimeValue end, TimeValue current,
                                  std::int32_t ticks, Interface* host, std::shared_ptr<Kov::Options> opts)
@@ -40,6 +41,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
 
     std::int32_t frameCounter = 0;
     std::map<std::uint32_t, std::shared_ptr<kov::DeformableAnimation>> animations;
+    std::map<std::uint32_t, std::vector<std::string>> errors;
 
     for (TimeValue t = startTime; t <= endTime; t += ticksPerFrame) {
         if (ip->GetCancel()) {
@@ -68,12 +70,19 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
             animation->addFrame(kov::DeformableAnimation::Frame{part, frameCounter});
             animation->addTimestamp(time);
             // An animation keeps the material of the frame that made it.
-            if (created) animation->setMaterial(nodeMaterials.entries[entryIndex]->material);
+            if (created) {
+                animation->setMaterial(nodeMaterials.entries[entryIndex]->material);
+                errors[entryIndex] = nodeMaterials.entries[entryIndex]->errors;
+            }
         }
     }
 
     std::vector<std::shared_ptr<kov::DeformableAnimation>> result;
-    for (auto& entry : animations) result.push_back(entry.second);
+    materialErrors.clear();
+    for (auto& entry : animations) {
+        result.push_back(entry.second);
+        materialErrors.push_back(errors[entry.first]);
+    }
     return result;
 }
 
@@ -83,6 +92,10 @@ bool SceneExporter::ExportDeformable(INode* node)
     DeformExportJob job(node, startTime, endTime, currentTime, ticksPerFrame, ip, options);
     const std::vector<std::shared_ptr<kov::DeformableAnimation>> animations = job.Run();
     if (job.cancelled) cancelled = true;
-    for (const auto& animation : animations) animation->write(*sceneApi);
+    for (size_t i = 0; i < animations.size(); ++i) {
+        for (const std::string& error : job.materialErrors[i])
+            sceneApi->error(NodeError(node->GetName(), error));
+        animations[i]->write(*sceneApi);
+    }
     return !animations.empty();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MaxIncludes.h"
@@ -46,5 +47,8 @@ public:
     std::int32_t ticksPerFrame;
     Interface* ip;  // borrowed; asked for the cancel flag
     std::shared_ptr<Kov::Options> options;
+    // For each animation of the last Run, in its order, the errors of the
+    // material it wears (MaterialEntry::errors).
+    std::vector<std::vector<std::string>> materialErrors;
     bool cancelled = false;  // Run stopped on the user's cancel
 };

@@ -1,6 +1,7 @@
 // Mesh export: one triangle object per material entry of a geometry node,
 // written in entry order with the entry's material.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "MeshParts.h"
@@ -48,7 +49,9 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
     const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M,
                                       WideToNarrow(node->GetName()), part);
     if (part) {
-        part->setMaterial(nodeMaterials.entries[entryIndex]->material);
+        const MaterialEntry& entry = *nodeMaterials.entries[entryIndex];
+        for (const std::string& error : entry.errors) sceneApi->error(NodeError(node->GetName(), error));
+        part->setMaterial(entry.material);
         part->write(*sceneApi);
     }
     table.Clear();

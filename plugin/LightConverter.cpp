@@ -32,7 +32,7 @@ const int kCylinderLight = 543;
 // The folders of web (photometric) files, and the web parameters of a
 // photometric light's block 3.
 const int kWebDistribution = 3;
-const int kWebFileKind = 3;
+const int kWebFileKind = MaxSDK::AssetManagement::kPhotometricAsset;
 const BlockID kWebBlock = 3;
 const ParamID kWebFileName = 0;
 const ParamID kWebRotationX = 1;
@@ -54,7 +54,9 @@ std::int32_t TruncatedPower(float intensity)
     return std::int32_t(intensity);
 }
 
-bool FileExists(const WStr& path) { return _access(path.ToCStr().data(), 0) == 0; }
+bool FileExists(const WStr& path) { return _waccess(path.data(), 0) == 0; }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // What a point light's shader says about it.
 struct PointLightShader {
@@ -109,15 +111,30 @@ float GetPhotometricIntensity(LightscapeLight* light, TimeValue t)
     return light->GetIntensity(t, valid);
 }
 
-WStr ResolveMapFile(Interface* /*ip*/, int kind, WStr name)
+bool IsRefusedMapName(const wchar_t* name)
 {
+    // \\server\share\..., \\?\... and \\.\... alike.
+    if (IsSeparator(name[0]) && IsSeparator(name[1])) return true;
+    const wchar_t* component = name;
+    if (((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z')) && name[1] == L':')
+        component += 2;
+    for (const wchar_t* c = component;; ++c) {
+        if (*c == 0 || IsSeparator(*c)) {
+            if (c - component == 2 && component[0] == L'.' && component[1] == L'.') return true;
+            if (*c == 0) return false;
+            component = c + 1;
+        }
+    }
+}
+
+WStr ResolveMapFile(Interface* ip, int kind, WStr name)
+{
+    if (IsRefusedMapName(name.data())) return WStr();
     if (FileExists(name)) return name;
-    using MaxSDK::AssetManagement::AssetType;
-    using MaxSDK::AssetManagement::IAssetManager;
-    IAssetManager* assets = IAssetManager::GetInstance();
-    const int count = assets ? assets->GetNumAssetDirs(AssetType(kind)) : 0;
+    const auto type = MaxSDK::AssetManagement::AssetType(kind);
+    const int count = ip->GetAssetDirCount(type);
     for (int i = 0; i < count; ++i) {
-        const MCHAR* dir = assets->GetAssetDir(i, AssetType(kind));
+        const MCHAR* dir = ip->GetAssetDir(i, type);
         if (!dir) continue;
         WStr path(dir);
         if (!path.EndsWith(WStr(L"\\"))) path += WStr(L"\\");
@@ -150,8 +167,8 @@ void EulerToMatrix(std::array<double, 16>& m, const double& ax, const double& ay
     multiply(rz);
 }
 
-LightConverter::LightConverter(std::shared_ptr<Kov::Options> options, Interface* ip)
-    : options(std::move(options)), ip(ip), lightCounter(0)
+LightConverter::LightConverter(std::shared_ptr<Kov::Options> exportOptions, Interface* host)
+    : options(std::move(exportOptions)), ip(host), lightCounter(0)
 {
 }
 
@@ -198,8 +215,13 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
         WStr webPath;
         if (light->GetDistribution() == kWebDistribution && web) {
             const MCHAR* fileName = web->GetStr(kWebFileName, 0);
-            if (fileName && WStr(fileName).EndsWith(WStr(L"ies"), false))
+            if (fileName && WStr(fileName).EndsWith(WStr(L"ies"), false)) {
                 webPath = ResolveMapFile(ip, kWebFileKind, WStr(fileName));
+                if (IsRefusedMapName(fileName))
+                    writer.error(NodeError(node->GetName(), "web file " + WideToNarrow(fileName) +
+                                                                " refused, written as a point light: a .. "
+                                                                "component, a network or a device name"));
+            }
         }
 
         PointLightShader shader{};
@@ -215,7 +237,13 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
             EulerToMatrix(transform, ax, ay, az);
             shader.type = "kov_ies_light";
             shader.ies = true;
-            shader.file = webPath.ToCStr().data();
+            if (IsLatin1(webPath.data())) {
+                shader.file = webPath.ToCStr().data();
+            } else {
+                bool utf8 = false;
+                shader.file = ScenePath(webPath.data(), utf8);
+                if (utf8) writer.error(NodeError(node->GetName(), Utf8PathError("web file", shader.file)));
+            }
             WritePointLight(api, objectName, materialName, &transform, shader);
         } else {
             shader.type = "kov_point_light";
@@ -229,7 +257,7 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
 
     LightObject* light = static_cast<LightObject*>(obj);
     if (options->skyLights && light->CanConvertToType(kSkyLightClass)) {
-        RecordEnvironmentMap(light, time);
+        RecordEnvironmentMap(node, light, writer, time);
         return;
     }
     if (light->CanConvertToType(kOmniLightClass)) {
@@ -248,7 +276,8 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
     }
 }
 
-void LightConverter::RecordEnvironmentMap(LightObject* light, TimeValue time)
+void LightConverter::RecordEnvironmentMap(INode* node, LightObject* light, kov::kovSceneapi_oo& writer,
+                                          TimeValue time)
 {
     for (int i = 0; i < light->NumRefs(); ++i) {
         ReferenceTarget* ref = light->GetReference(i);
@@ -262,9 +291,11 @@ void LightConverter::RecordEnvironmentMap(LightObject* light, TimeValue time)
         const MCHAR* mapName = bitmapMap->GetMapName();
         if (!bitmap || !mapName) continue;
         BitmapInfo info(mapName);
-        bitmap->GetImageInfo(&info);
+        TheManager->GetImageInfo(&info, mapName);
         const MaxSDK::Util::Path path = info.GetPathEx().GetResolvedAbsolutePath();
-        environmentMap = WideToNarrow(path.GetCStr());
+        bool utf8 = false;
+        environmentMap = ScenePath(path.GetCStr(), utf8);
+        if (utf8) writer.error(NodeError(node->GetName(), Utf8PathError("sky-light image", environmentMap)));
     }
 }
 

@@ -25,8 +25,8 @@ class LightscapeLight;
 
 class LightConverter {
 public:
-    // environmentMap empty, counter 0; ip is borrowed.
-    LightConverter(std::shared_ptr<Kov::Options> options, Interface* ip);
+    // environmentMap empty, counter 0; host is borrowed.
+    LightConverter(std::shared_ptr<Kov::Options> exportOptions, Interface* host);
 
     // Writes zero or one light for the node, evaluated at time, into writer.
     // Every call takes the next counter number, also when nothing is written.
@@ -58,7 +58,8 @@ public:
 
 private:
     // The sky light's bitmap path into environmentMap, when it has one.
-    void RecordEnvironmentMap(LightObject* light, TimeValue time);
+    // An image path that has to stay UTF-8 is told in an "#error" line.
+    void RecordEnvironmentMap(INode* node, LightObject* light, kov::kovSceneapi_oo& writer, TimeValue time);
 };
 
 // The light's photometric intensity at t.
@@ -66,8 +67,15 @@ float GetPhotometricIntensity(LightscapeLight* light, TimeValue t);
 
 // name itself when it names an existing file, else the first host search
 // directory of the kind that holds it (the directory, "\" and name); empty
-// when it is found nowhere.
+// when it is found nowhere or refused (IsRefusedMapName). Files are probed
+// by their wide path.
 WStr ResolveMapFile(Interface* ip, int kind, WStr name);
+
+// Whether a file name that a scene gives is kept from the search: one with a
+// ".." component, and a network or device name (two leading separators), so
+// that a scene from elsewhere never has a network share or a folder outside
+// the search path touched.
+bool IsRefusedMapName(const wchar_t* name);
 
 // m := m x Rx(ax) x Ry(ay) x Rz(az) for row vectors; m is 16 doubles,
 // row-major; the angles in radians.

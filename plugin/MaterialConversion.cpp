@@ -5,10 +5,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Log.h"
 #include "NodeMaterials.h"
 #include "Platform.h"
 #include "RendererRegistry.h"
@@ -46,15 +48,45 @@ UVChannelIndex ChannelIndex(TextureSlot slot)
     return OpacityChannel;
 }
 
-// Every texture file baked while the host runs; each is rendered once.
-std::set<MSTR>& BakedFiles()
+// File names as Windows compares them: ordinal, without regard to case.
+struct FileNameLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const
+    {
+        return CompareStringOrdinal(a.c_str(), int(a.size()), b.c_str(), int(b.size()), TRUE) ==
+               CSTR_LESS_THAN;
+    }
+};
+
+// A map's bake in the current export: its file, and why it was not
+// written when it was not.
+struct BakeRecord {
+    MSTR file;
+    bool written;
+    std::string failure;
+};
+
+// The bakes of the current export, by map, and the file names given out.
+struct Bakes {
+    std::map<Texmap*, BakeRecord> maps;
+    std::set<std::wstring, FileNameLess> files;
+};
+
+Bakes& CurrentBakes()
 {
-    static std::set<MSTR> files;
-    return files;
+    static Bakes bakes;
+    return bakes;
 }
 
-// The localised names (what the 2022 SDK's defaulted argument asks for).
-MSTR SlotName(MtlBase* owner, int i) { return owner->GetSubTexmapSlotName(i); }
+// The slot names are matched against the English names, so where the host
+// offers it the name is asked for in its non-localised form.
+MSTR SlotName(MtlBase* owner, int i)
+{
+#if MAX_RELEASE >= 24000
+    return owner->GetSubTexmapSlotName(i, false);
+#else
+    return owner->GetSubTexmapSlotName(i);
+#endif
+}
 
 MSTR DisplayName(IParamBlock2* block, ParamID id) { return block->GetLocalName(id, -1); }
 
@@ -85,7 +117,9 @@ struct BakedBitmap {
     Bitmap* bitmap;
 };
 
-void Bake(Texmap* map, const MSTR& file)
+// Renders the map into the file; empty when the file was opened, written
+// and closed, else why not.
+std::string Bake(Texmap* map, const MSTR& file)
 {
     BitmapInfo info;
     info.SetName(file.data());
@@ -93,25 +127,102 @@ void Bake(Texmap* map, const MSTR& file)
     info.SetHeight(WORD(kBakeSize));
     info.SetType(BMM_TRUE_32);
     BakedBitmap baked(TheManager->Create(&info));
-    if (!baked.bitmap) return;
+    if (!baked.bitmap) return "the host could not make the bitmap";
     map->RenderBitmap(0, baked.bitmap, 1.0f, FALSE);
-    // The format follows from the file's extension; failures are not
-    // detected, and the file stays recorded as baked.
-    baked.bitmap->OpenOutput(&info);
-    baked.bitmap->Write(&info, DWORD(BMM_SINGLEFRAME));
-    baked.bitmap->Close(&info, 0);
+    // The format follows from the file's extension.
+    if (baked.bitmap->OpenOutput(&info) != BMMRES_SUCCESS) return "the file could not be opened";
+    const bool written = baked.bitmap->Write(&info, DWORD(BMM_SINGLEFRAME)) == BMMRES_SUCCESS;
+    const bool closed = baked.bitmap->Close(&info, 0) == BMMRES_SUCCESS;
+    if (!written) return "the file could not be written";
+    if (!closed) return "the file could not be closed";
+    return std::string();
 }
 
-// The material's name as a file name in the texture folder: separators and
-// the other characters that Windows does not allow in a file name become
-// '_', so that a name never reaches outside the folder.
+// The texture folder without its last separators, made when it is missing;
+// empty when the folder is there, else why it is not.
+std::string MakeFolder(const MSTR& folder)
+{
+    std::wstring path(folder.data());
+    while (!path.empty() && (path.back() == L'/' || path.back() == L'\\')) path.pop_back();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) return std::string();
+        return "a file stands where the texture folder belongs";
+    }
+    if (CreateDirectoryW(path.c_str(), nullptr)) return std::string();
+    return "the texture folder could not be made";
+}
+
+bool IsBlankOrDot(wchar_t c) { return c == L' ' || c == L'.'; }
+
+// Whether Windows takes a file name that starts with the text for a device:
+// the text up to its first dot, less trailing blanks, is a device name.
+bool IsDeviceName(const std::wstring& text)
+{
+    std::wstring stem = text.substr(0, text.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    for (wchar_t& c : stem)
+        if (c >= L'a' && c <= L'z') c = wchar_t(c - L'a' + L'A');
+    if (stem == L"CON" || stem == L"PRN" || stem == L"AUX" || stem == L"NUL") return true;
+    if (stem.size() != 4 || (stem.compare(0, 3, L"COM") != 0 && stem.compare(0, 3, L"LPT") != 0))
+        return false;
+    const wchar_t digit = stem[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
+
+// The material's name as the start of a file name in the texture folder:
+// separators, the other characters Windows does not allow in a file name,
+// characters above U+00FF and leading and trailing dots and blanks become
+// '_', and a device name gets a '_' in front, so that a name never reaches
+// outside the folder and the scene names the file that was written.
 MSTR FileNamePart(const MSTR& name)
 {
     std::wstring part(name.data());
     for (wchar_t& c : part) {
-        if (c < 0x20 || std::wcschr(L"\\/:*?\"<>|", c)) c = L'_';
+        if (c < 0x20 || c > 0xFF || std::wcschr(L"\\/:*?\"<>|", c)) c = L'_';
     }
+    for (size_t i = 0; i < part.size() && IsBlankOrDot(part[i]); ++i) part[i] = L'_';
+    for (size_t i = part.size(); i > 0 && IsBlankOrDot(part[i - 1]); --i) part[i - 1] = L'_';
+    if (IsDeviceName(part)) part.insert(part.begin(), L'_');
     return MSTR(part.c_str());
+}
+
+// The first file of the folder, the name and the slot that no other map of
+// this export has: Name_slot.png, then Name_slot_2.png and so on.
+MSTR FreeFileName(const MSTR& folder, const MSTR& name, TextureSlot slot)
+{
+    const std::wstring stem =
+        std::wstring(folder.data()) + FileNamePart(name).data() + L"_" + kSlotNames[slot];
+    std::wstring file = stem + L".png";
+    for (int n = 2; CurrentBakes().files.count(file) != 0; ++n)
+        file = stem + L"_" + std::to_wstring(n) + L".png";
+    CurrentBakes().files.insert(file);
+    return MSTR(file.c_str());
+}
+
+// The map's bake in this export: made at the first request, kept for the
+// rest of the export.
+const BakeRecord& BakeOnce(Texmap* map, Mtl* mtl, TextureSlot slot)
+{
+    Bakes& bakes = CurrentBakes();
+    auto found = bakes.maps.find(map);
+    if (found != bakes.maps.end()) return found->second;
+    BakeRecord record{MSTR(), false, std::string()};
+    const MSTR folder = GetTexturesFolder();
+    if (std::wcscmp(folder.data(), L"/textures/") == 0) {
+        record.failure = "no texture folder: the registry names no resource folder";
+    } else {
+        record.file = FreeFileName(folder, mtl->GetName(), slot);
+        record.failure = MakeFolder(folder);
+        if (record.failure.empty()) record.failure = Bake(map, record.file);
+        record.written = record.failure.empty();
+    }
+    if (!record.written) {
+        FILE_LOG(logERROR) << "map of material " << WideToNarrow(mtl->GetName().data()) << " not baked"
+                           << (record.file.Length() > 0 ? " into " + WideToNarrow(record.file.data()) : "")
+                           << ": " << record.failure;
+    }
+    return bakes.maps.emplace(map, record).first->second;
 }
 
 // The node name for "%ls": characters that the runtime's conversion cannot
@@ -128,6 +239,16 @@ std::wstring PrintableName(const wchar_t* name)
     return out;
 }
 
+// A UTF-8 text cut to at most size - 1 bytes, never inside a character.
+void CopyWholeCharacters(char* buffer, size_t size, const std::string& text)
+{
+    size_t length = text.size() < size - 1 ? text.size() : size - 1;
+    if (length < text.size())
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    text.copy(buffer, length);
+    buffer[length] = 0;
+}
+
 }  // namespace
 
 MSTR GetTexturesFolder()
@@ -138,6 +259,10 @@ MSTR GetTexturesFolder()
     folder += L"/textures/";
     return MSTR(folder.c_str());
 }
+
+BakeScope::BakeScope() { CurrentBakes() = Bakes(); }
+
+BakeScope::~BakeScope() { CurrentBakes() = Bakes(); }
 
 MaterialEntry::MaterialEntry(Mtl* mtl, TimeValue t)
     : uvTransform(IdentityMatrix3()), source(mtl), uvChannel{{-1, -1, -1, -1}}, name{}, time(t)
@@ -259,16 +384,18 @@ void MaterialEntry::AddTexture(Mtl* mtl, const Mesh& mesh, Texmap* map, TextureS
     if (map->ClassID() == kBitmapTexClass) {
         BitmapTex* bitmapTex = static_cast<BitmapTex*>(map);
         map->GetUVTransform(uvTransform);
-        Bitmap* bitmap = bitmapTex->GetBitmap(time);
-        if (!bitmap) return;
+        if (!bitmapTex->GetBitmap(time)) return;
         BitmapInfo info(bitmapTex->GetMapName());
-        if (!bitmap->GetImageInfo(&info)) return;
-        texture = WideToNarrow(info.GetPathEx().GetResolvedAbsolutePath().GetCStr());
+        if (TheManager->GetImageInfo(&info, bitmapTex->GetMapName()) != BMMRES_SUCCESS) return;
+        texture = TexturePath(info.GetPathEx().GetResolvedAbsolutePath().GetCStr());
     } else {
-        const MSTR file = GetTexturesFolder() + FileNamePart(mtl->GetName()) + MSTR(L"_") +
-                          MSTR(kSlotNames[slot]) + MSTR(L".png");
-        if (BakedFiles().insert(file).second) Bake(map, file);
-        texture = WideToNarrow(file.data());
+        const BakeRecord& bake = BakeOnce(map, mtl, slot);
+        if (!bake.written) {
+            errors.push_back(std::string("the ") + WideToNarrow(kSlotNames[slot]) + " map of material " +
+                             WideToNarrow(mtl->GetName().data()) + " is left out: " + bake.failure);
+            return;
+        }
+        texture = TexturePath(bake.file.data());
         uvChannel[index] = channel;
     }
     switch (slot) {
@@ -287,16 +414,31 @@ void MaterialEntry::AddTexture(Mtl* mtl, const Mesh& mesh, Texmap* map, TextureS
     }
 }
 
+std::string MaterialEntry::TexturePath(const wchar_t* path)
+{
+    bool utf8 = false;
+    std::string texture = ScenePath(path, utf8);
+    if (utf8) errors.push_back(Utf8PathError("texture", texture));
+    return texture;
+}
+
 void MaterialEntry::MakeEmptyMaterial(INode* node, int slot)
 {
     const DWORD wire = node ? node->GetWireColor() : 0;
     const int r = int(wire & 0xFF);
     const int g = int((wire >> 8) & 0xFF);
     const int b = int((wire >> 16) & 0xFF);
-    const std::wstring nodeName = PrintableName(node ? node->GetName() : L"");
-    if (std::snprintf(name, sizeof name, "%ls - EmptyMaterial#%d : %d:%d:%d", nodeName.c_str(), slot, r, g,
-                      b) < 0)
-        name[0] = 0;
+    const wchar_t* nodeName = node ? node->GetName() : L"";
+    if (IsLatin1(nodeName)) {
+        if (std::snprintf(name, sizeof name, "%ls - EmptyMaterial#%d : %d:%d:%d",
+                          PrintableName(nodeName).c_str(), slot, r, g, b) < 0)
+            name[0] = 0;
+    } else {
+        // Any other name in UTF-8, as WideToNarrow gives the node's own name.
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, " - EmptyMaterial#%d : %d:%d:%d", slot, r, g, b);
+        CopyWholeCharacters(name, sizeof name, WideToNarrow(nodeName) + suffix);
+    }
     material = std::make_shared<kov::SmartMaterial>(std::string(name));
     material->setDiffuseColor(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f);
 }

@@ -36,4 +36,4 @@
 #include <stdmat.h>
 #include <genlight.h>
 #include <lslights.h>
-#include <AssetManagement/iassetmanager.h>
+#include <AssetManagement/AssetType.h>

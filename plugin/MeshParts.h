@@ -35,7 +35,13 @@ struct SplitVertex {
 };
 
 // One bucket per mesh vertex, each a chain of the vertices emitted for it in
-// emission order. Owns the array and every record.
+// emission order. Owns the array and every record; records come from a pool
+// that Clear empties and the next part fills again.
+//
+// A corner's candidates are the records of its own bucket alone. A bucket
+// that grows long (a vertex at which many faces differ, such as the centre
+// of a flat fan) gets an index by normal and texture coordinate, so that a
+// lookup there costs about the same as in a short bucket.
 class SplitVertexTable {
 public:
     explicit SplitVertexTable(std::uint32_t n);
@@ -49,8 +55,46 @@ public:
     // Frees every record; the buckets stay, empty.
     void Clear();
 
+    // The first record of the vertex's bucket whose normal, and with hasUV
+    // whose texture coordinate, agree with the candidate's within the
+    // single-precision epsilon. When none does, a copy of the candidate is
+    // appended to the bucket, `added` is set, and the copy is returned.
+    SplitVertex* Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
+
+    // The records handed out since Clear, in the order they were appended.
+    std::size_t RecordCount() const { return used_; }
+    const SplitVertex& Record(std::size_t i) const { return blocks_[i / kBlockSize][i % kBlockSize]; }
+
     std::uint32_t count;
     SplitVertex** buckets;
+
+    // Working storage of the part being built, kept from part to part so
+    // that its memory serves them all.
+    struct PartScratch {
+        std::vector<std::int32_t> corners;   // three emitted indices per face
+        std::vector<std::uint32_t> emitted;  // the mesh vertex of each emitted vertex
+        // Per mesh vertex its position in the node's space, and per texture
+        // vertex its coordinate after the entry's UV transform, each valid
+        // where its stamp is the part's.
+        std::vector<Point3> positions;
+        std::vector<std::uint32_t> positionStamps;
+        std::vector<Point3> uvs;
+        std::vector<std::uint32_t> uvStamps;
+        std::uint32_t stamp = 0;
+    } scratch;
+
+private:
+    static const std::size_t kBlockSize = 4096;  // records per block of the pool
+    struct Index;
+
+    SplitVertex* NewRecord(const SplitVertex& candidate);
+    SplitVertex* LookupIndexed(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
+    void BuildIndex(std::uint32_t vertex, bool hasUV);
+    bool Indexed(std::uint32_t vertex) const;
+
+    std::vector<std::unique_ptr<SplitVertex[]>> blocks_;  // the record pool
+    std::size_t used_;                                    // records handed out since Clear
+    std::unique_ptr<Index> index_;                        // of the long buckets; null while there is none
 };
 
 // Objects that are never exported as meshes: the host's bone object while

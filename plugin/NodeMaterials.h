@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "MaxIncludes.h"
 
@@ -45,6 +47,9 @@ public:
     // The plain material, in the node's wire colour, of faces without a
     // material in the given slot.
     void MakeEmptyMaterial(INode* node, int slot);
+    // A texture's path for the scene (ScenePath); notes in errors a path
+    // that had to stay UTF-8.
+    std::string TexturePath(const wchar_t* path);
 
     // Applied to the texture coordinates of this material's faces; the UV
     // transform of the last bitmap texture handled, else the identity.
@@ -59,6 +64,10 @@ public:
     char name[256];
     // When colours, parameters and bitmaps are evaluated.
     TimeValue time;
+    // What the conversion had to leave out or could not write exactly (a
+    // texture path in UTF-8, a map that was not baked), one text for each
+    // "#error" line that the material's mesh writes for it.
+    std::vector<std::string> errors;
 };
 
 // The material table of one node at one time. A face's slot is its
@@ -82,6 +91,17 @@ public:
     std::uint32_t slotCount;  // 1 to 128
     std::array<std::int32_t, MaxSlots> slotToEntry;
     std::array<std::unique_ptr<MaterialEntry>, MaxSlots> entries;
+};
+
+// The procedural maps baked during one export: each map is baked at most
+// once while a scope lives, into a file of its own, and again in the scope
+// of the next export. An export holds one scope from start to end.
+class BakeScope {
+public:
+    BakeScope();
+    ~BakeScope();
+    BakeScope(const BakeScope&) = delete;
+    BakeScope& operator=(const BakeScope&) = delete;
 };
 
 // The folder for baked textures: the "ResourceFolder" of the version-10

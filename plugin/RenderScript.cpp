@@ -1,13 +1,25 @@
 #include "RenderScript.h"
 
+#include <windows.h>
+
 #include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "SystemError.h"
 
 namespace {
+
+// UTF-8 as UTF-16 for the runtime's wide file functions; false for text
+// that is no UTF-8.
+bool WidePath(const std::string& text, std::wstring& wide)
+{
+    const int length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), nullptr, 0);
+    if (length <= 0) return false;
+    wide.assign(size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), int(text.size()), &wide[0], length);
+    return true;
+}
 
 // Length of the well-formed UTF-8 sequence at text[i] (2 to 4), or 0 when
 // the bytes there are none: a stray continuation byte, a truncated sequence,
@@ -76,21 +88,22 @@ bool WriteRenderScript(std::string base, int frames, std::string& reason)
     }
     const std::string path = PythonStringLiteral(slashPath);
 
-    // Text mode: the system's line ends (CR LF on Windows). A base that is
-    // no UTF-8 names no file: that, too, is a script that cannot be opened.
-    std::ofstream script;
-    kov::clearFileErrors();
-    try {
-        script.open(std::filesystem::u8path(base + ".py"), std::ios::out | std::ios::trunc);
-    } catch (const std::exception& e) {
-        reason = e.what();
+    // A base that is no UTF-8 names no file: that, too, is a script that
+    // cannot be opened.
+    std::wstring file;
+    if (!WidePath(base + ".py", file)) {
+        reason = kov::systemErrorText(ERROR_INVALID_NAME);
         return false;
     }
-    if (!script.is_open()) {
+    // Text mode: the system's line ends (CR LF on Windows).
+    kov::clearFileErrors();
+    std::FILE* out = _wfopen(file.c_str(), L"w");
+    if (!out) {
         reason = kov::lastFileError();
         return false;
     }
 
+    std::ostringstream script;
     script
         << "# -*- coding: utf-8 -*-\n"
            "import os\n"
@@ -164,11 +177,14 @@ bool WriteRenderScript(std::string base, int frames, std::string& reason)
            "\n"
            "\n"
            "main()\n";
-    // The last bytes reach the disk only now: a full disk shows here.
-    script.close();
-    if (script.fail()) {
+    const std::string text = script.str();
+    // The bytes reach the disk by the flush at the latest: a full disk shows
+    // there, or at the close.
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    if (!written) reason = kov::lastFileError();
+    if (std::fclose(out) != 0 && written) {
+        written = false;
         reason = kov::lastFileError();
-        return false;
     }
-    return true;
+    return written;
 }

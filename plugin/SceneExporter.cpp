@@ -10,6 +10,7 @@
 #include "LightFactory.h"
 #include "LightLinkFactory.h"
 #include "LightModule.h"
+#include "NodeMaterials.h"
 #include "RenderScript.h"
 #include "Utilities.h"
 #include "kovScene_api.h"
@@ -18,6 +19,7 @@
 namespace {
 
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
+const MCHAR kWaitingForRenderer[] = L"Waiting for Tessaro to start";
 
 // The frame files' base: the path less a trailing ".zev" in any case; any
 // other path is the base as it is.
@@ -59,10 +61,10 @@ private:
 
 }  // namespace
 
-SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
-                             std::set<INode*> changedNodes)
-    : ip(ip),
-      rootNode(rootNode),
+SceneExporter::SceneExporter(Interface* host, INode* root, std::shared_ptr<Kov::Options> exportOptions,
+                             std::set<INode*> changed)
+    : ip(host),
+      rootNode(root),
       sceneApi(nullptr),
       nodeCount(0),
       nodesDone(0),
@@ -70,8 +72,8 @@ SceneExporter::SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov
       endTime(0),
       currentTime(0),
       ticksPerFrame(0),
-      options(std::move(options)),
-      changedNodes(std::move(changedNodes)),
+      options(std::move(exportOptions)),
+      changedNodes(std::move(changed)),
       animationMode(false),
       updateMode(false)
 {
@@ -87,6 +89,8 @@ SceneExporter::~SceneExporter() = default;
 
 bool SceneExporter::Export(std::string path, bool update, bool toFile, bool animation)
 {
+    // Procedural maps are baked anew in every export, each once.
+    const BakeScope bakes;
     animationMode = animation;
     updateMode = update;
     nodeCount = 0;
@@ -132,16 +136,27 @@ bool SceneExporter::ExportLive(bool update)
     bool ok = true;
     try {
         factory.reset(new kov::LightLinkFactory());
+        // While it waits for a launched renderer the progress bar says so, and
+        // the user's cancel ends the wait.
+        factory->setWaitObserver([this](int polls, int most) {
+            ip->ProgressUpdate(polls * 100 / most, FALSE, kWaitingForRenderer);
+            return ip->GetCancel() == FALSE;
+        });
         writer.reset(new kov::kovSceneapi_oo(factory.get()));
         sceneApi = writer.get();
         WriteScene(sceneApi, !update, true, update ? 0x8000u : 0x8400u);
+        // Closing here, not in the destructor, so that a scene that did not
+        // reach the renderer whole is told like a failed connection.
+        factory->close();
     } catch (...) {
         ok = false;
-        MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     }
     sceneApi = nullptr;
+    // Released before the message box, whose message loop may run another
+    // export: the live library is not held across it.
     factory.reset();
     writer.reset();
+    if (!ok) MessageBoxW(ip->GetMAXHWnd(), kLiveFailure, L"Error", MB_OK | MB_ICONERROR);
     return ok;
 }
 
@@ -244,7 +259,8 @@ void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, b
 void SceneExporter::RunScript(const MCHAR* text)
 {
 #if MAX_RELEASE >= 24000
-    ExecuteMAXScriptScript(text, static_cast<MAXScript::ScriptSource>(2), 0, nullptr, 1);
+    // Our own text, not a script embedded in the scene file.
+    ExecuteMAXScriptScript(text, MAXScript::ScriptSource::NonEmbedded, 0, nullptr, 1);
 #else
     ExecuteMAXScriptScript(text, 0, nullptr, 1);
 #endif

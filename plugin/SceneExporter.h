@@ -27,8 +27,8 @@ class VertexNormal;
 class SceneExporter {
 public:
     // Reads the host's current time, animation range and ticks per frame.
-    SceneExporter(Interface* ip, INode* rootNode, std::shared_ptr<Kov::Options> options,
-                  std::set<INode*> changedNodes);
+    SceneExporter(Interface* host, INode* root, std::shared_ptr<Kov::Options> exportOptions,
+                  std::set<INode*> changed);
     SceneExporter(const SceneExporter&) = delete;
     SceneExporter& operator=(const SceneExporter&) = delete;
     virtual ~SceneExporter();

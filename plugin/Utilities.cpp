@@ -1,15 +1,99 @@
 #include "Utilities.h"
 
+#include <vector>
+
+namespace {
+
+// Characters kept of a host text, a surrogate pair counting as one.
+const size_t kMaxCharacters = 1023;
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void AppendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+// The whole text as UTF-8, at most kMaxCharacters of it; a surrogate
+// without its partner stands for U+FFFD.
+std::string ToUtf8(const wchar_t* text)
+{
+    std::string utf8;
+    for (size_t n = 0; n < kMaxCharacters && *text != 0; ++n, ++text) {
+        std::uint32_t c = std::uint32_t(*text);
+        if (IsHighSurrogate(*text) && IsLowSurrogate(text[1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (std::uint32_t(text[1]) - 0xDC00);
+            ++text;
+        } else if (IsHighSurrogate(*text) || IsLowSurrogate(*text)) {
+            c = 0xFFFD;
+        }
+        AppendUtf8(utf8, c);
+    }
+    return utf8;
+}
+
+}  // namespace
+
+bool IsLatin1(const wchar_t* text)
+{
+    for (; *text != 0; ++text)
+        if (std::uint32_t(*text) > 0xFF) return false;
+    return true;
+}
+
 std::string WideToNarrow(const wchar_t* text)
 {
-    const size_t kMaxUnits = 1023;
+    if (!IsLatin1(text)) return ToUtf8(text);
     std::string narrow;
-    for (size_t i = 0; i < kMaxUnits && text[i] != 0; ++i) {
-        const char byte = char(text[i] & 0xFF);
-        if (byte == 0) break;
-        narrow.push_back(byte);
-    }
+    for (size_t i = 0; i < kMaxCharacters && text[i] != 0; ++i) narrow.push_back(char(text[i]));
     return narrow;
+}
+
+std::string ScenePath(const wchar_t* path, bool& utf8)
+{
+    utf8 = false;
+    if (IsLatin1(path)) return WideToNarrow(path);
+    const DWORD size = GetShortPathNameW(path, nullptr, 0);
+    if (size > 0) {
+        std::vector<wchar_t> shortPath(size);
+        const DWORD length = GetShortPathNameW(path, shortPath.data(), size);
+        bool ascii = length > 0 && length < size;
+        for (DWORD i = 0; ascii && i < length; ++i) ascii = shortPath[i] < 0x80;
+        if (ascii) return std::string(shortPath.begin(), shortPath.begin() + length);
+    }
+    utf8 = true;
+    return WideToNarrow(path);
+}
+
+std::string Utf8PathError(const char* what, const std::string& path)
+{
+    return std::string(what) + " " + path + " has no short form in plain ASCII and is written as UTF-8";
+}
+
+std::string NodeError(const wchar_t* nodeName, const std::string& text)
+{
+    std::string line = WideToNarrow(nodeName) + ": " + text;
+    // One line, and no quote to end the error's own quotes.
+    for (char& c : line) {
+        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '"') c = '\'';
+    }
+    return line;
 }
 
 std::string PathToUtf8(const wchar_t* path)

@@ -8,9 +8,29 @@
 
 #include "MaxIncludes.h"
 
-// The low byte of each UTF-16 unit, for at most 1023 units; the result ends
-// at the first zero byte. `text` must not be null.
+// A host text as the scene's 8-bit text, at most 1023 characters of it. A
+// text of Latin-1 characters alone (U+0000 to U+00FF) gives one byte per
+// character, the byte the files and the renderer expect; any other text is
+// written whole as UTF-8, a surrogate pair as one character, never cut
+// inside one. `text` must not be null.
 std::string WideToNarrow(const wchar_t* text);
+
+// Whether every unit of the text lies in U+0000 to U+00FF.
+bool IsLatin1(const wchar_t* text);
+
+// A file path for the scene. A Latin-1 path is narrowed as WideToNarrow
+// does; any other names its file by the file's short form when that is plain
+// ASCII, and otherwise stays UTF-8, which sets utf8: the renderer may not
+// find that file, and the scene has to say so.
+std::string ScenePath(const wchar_t* path, bool& utf8);
+
+// What a scene's "#error" line says of a path that ScenePath left in UTF-8;
+// what is the kind of file ("texture").
+std::string Utf8PathError(const char* what, const std::string& path);
+
+// The text of a scene "#error" line about a node: its name, ": " and text,
+// kept on one line and free of double quotes.
+std::string NodeError(const wchar_t* nodeName, const std::string& text);
 
 // The export path as the scene library takes it (UTF-8), from the host's
 // wide path; what the action handler hands to SceneExporter::Export.

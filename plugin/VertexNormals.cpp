@@ -1,7 +1,9 @@
 // Vertex normals from smoothing groups and specified normals.
 #include "VertexNormals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <MeshNormalSpec.h>
 #include <mesh.h>
@@ -34,14 +36,6 @@ void VertexNormal::AddNormal(const Point3& n, std::uint32_t bits)
     last->next->initialised = 1;
 }
 
-Point3 VertexNormal::GetNormal(std::uint32_t bits) const
-{
-    const VertexNormal* r = this;
-    for (;; r = r->next.get()) {
-        if ((r->smoothing & bits) != 0 || !r->next) return r->normal;
-    }
-}
-
 void VertexNormal::Normalize()
 {
     for (VertexNormal* r = this; r; r = r->next.get()) {
@@ -59,15 +53,28 @@ void VertexNormal::Normalize()
     }
 }
 
-void VertexNormal::SetSpecifiedNormal(const Point3& n, std::int32_t face) { specified[face] = n; }
-
-Point3 VertexNormal::GetNormalForFace(std::int32_t face, std::uint32_t bits) const
+void VertexNormal::SetSpecifiedNormal(const Point3& n, std::int32_t face)
 {
-    if (!specified.empty()) {
-        const auto it = specified.find(face);
-        if (it != specified.end()) return it->second;
+    // Faces come in ascending order while the table is computed.
+    if (specified.empty() || specified.back().first < face) {
+        specified.emplace_back(face, n);
+        return;
     }
-    return GetNormal(bits);
+    const auto at = std::lower_bound(
+        specified.begin(), specified.end(), face,
+        [](const std::pair<std::int32_t, Point3>& entry, std::int32_t f) { return entry.first < f; });
+    if (at != specified.end() && at->first == face)
+        at->second = n;
+    else
+        specified.emplace(at, face, n);
+}
+
+const Point3* VertexNormal::SpecifiedNormal(std::int32_t face) const
+{
+    const auto at = std::lower_bound(
+        specified.begin(), specified.end(), face,
+        [](const std::pair<std::int32_t, Point3>& entry, std::int32_t f) { return entry.first < f; });
+    return at != specified.end() && at->first == face ? &at->second : nullptr;
 }
 
 bool FaceInMesh(const Mesh& mesh, std::int32_t face)
@@ -77,27 +84,57 @@ bool FaceInMesh(const Mesh& mesh, std::int32_t face)
     return f.v[0] < n && f.v[1] < n && f.v[2] < n;
 }
 
-float CornerAngle(const Mesh& mesh, std::int32_t face, int corner)
-{
-    const Face& f = mesh.faces[face];
-    const Point3& p = mesh.verts[f.v[corner]];
-    const Point3& next = mesh.verts[f.v[(corner + 1) % 3]];
-    const Point3& previous = mesh.verts[f.v[(corner + 2) % 3]];
+namespace {
 
-    Point3 a = next - p;            // leaves the corner
-    const Point3 b = p - previous;  // enters it
-    const float la = Length(a);
-    if (la == 0.0f) return 0.0f;
-    a = a * (1.0f / la);
-    const float lb = Length(b);
-    if (lb == 0.0f) return 0.0f;
-    float d = a % (b * (1.0f / lb));
+// The arc cosine of the corners' cosines. The arc cosine is the dearest
+// step of the normals, and meshes made of few corner shapes (grids,
+// primitives, subdivided surfaces) meet the same cosine again and again: a
+// direct-mapped table of the cosines met keeps their angles.
+class ArcCosines {
+public:
+    ArcCosines() : cosines_(kSize, 0u), angles_(kSize, 0.0f), filled_(kSize, 0) {}
+
+    float Of(float d)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &d, sizeof bits);
+        const std::uint32_t at = (bits ^ (bits >> 15)) * 0x9E3779B1u >> (32 - kBits);
+        if (filled_[at] && cosines_[at] == bits) return angles_[at];
+        const float angle = std::acos(d);
+        cosines_[at] = bits;
+        angles_[at] = angle;
+        filled_[at] = 1;
+        return angle;
+    }
+
+private:
+    static const int kBits = 14;
+    static const std::size_t kSize = std::size_t(1) << kBits;
+    std::vector<std::uint32_t> cosines_;
+    std::vector<float> angles_;
+    std::vector<unsigned char> filled_;
+};
+
+// The cosine of the turn from the entering edge to the leaving edge of a
+// corner, given the leaving edge a and the entering edge b with their
+// lengths, each edge already scaled to unit length where its length is not
+// 0; false when either length is 0 (the corner weighs nothing).
+bool TurnCosine(const Point3& a, float la, const Point3& b, float lb, float& d)
+{
+    if (la == 0.0f || lb == 0.0f) return false;
+    d = a % b;
     if (d < -1.0f) d = -1.0f;
     if (d > 1.0f) d = 1.0f;
-    return std::acos(d);
+    return true;
 }
 
-namespace {
+// An edge of a face with its length, scaled to unit length unless it has
+// none.
+struct Edge {
+    explicit Edge(const Point3& e) : length(Length(e)), unit(length == 0.0f ? e : e * (1.0f / length)) {}
+    float length;
+    Point3 unit;
+};
 
 // The explicit specified normal of a face corner, if the mesh has one.
 bool ExplicitNormal(MeshNormalSpec* spec, std::int32_t face, int corner, Point3& n)
@@ -111,30 +148,65 @@ bool ExplicitNormal(MeshNormalSpec* spec, std::int32_t face, int corner, Point3&
 
 }  // namespace
 
+float CornerAngle(const Mesh& mesh, std::int32_t face, int corner)
+{
+    const Face& f = mesh.faces[face];
+    const Point3& p = mesh.verts[f.v[corner]];
+    const Point3& next = mesh.verts[f.v[(corner + 1) % 3]];
+    const Point3& previous = mesh.verts[f.v[(corner + 2) % 3]];
+    const Edge leaving(next - p);
+    const Edge entering(p - previous);
+    float d;
+    return TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d) ? std::acos(d) : 0.0f;
+}
+
 std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh)
 {
     MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
     std::vector<VertexNormal> normals(size_t(mesh.numVerts > 0 ? mesh.numVerts : 0));
+    // Made at the first face without smoothing groups.
+    std::shared_ptr<std::vector<Point3>> flat;
+    ArcCosines arcCosines;
 
     for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
         if (!FaceInMesh(mesh, f)) continue;
-        const Face& face = mesh.faces[f];
+        Face& face = mesh.faces[f];
         const Point3& p0 = mesh.verts[face.v[0]];
         const Point3& p1 = mesh.verts[face.v[1]];
         const Point3& p2 = mesh.verts[face.v[2]];
+        // Edge k leaves corner k and enters corner k + 1.
+        const Point3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
         // Twice the face's area long, so that larger faces weigh more.
-        const Point3 nf = (p1 - p0) ^ (p2 - p1);
-        const std::uint32_t bits = face.getSmGroup();
+        const Point3 nf = e0 ^ e1;
+        const std::uint32_t bits = face.smGroup;
+        float weights[3] = {0.0f, 0.0f, 0.0f};
+        if (bits == 0) {
+            if (!flat) flat = std::make_shared<std::vector<Point3>>(size_t(mesh.numFaces));
+            (*flat)[size_t(f)] = Normalize(nf);
+        } else {
+            const Edge edges[3] = {Edge(e0), Edge(e1), Edge(e2)};
+            for (int k = 0; k < 3; ++k) {
+                const Edge& leaving = edges[k];
+                const Edge& entering = edges[(k + 2) % 3];
+                float d;
+                if (TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d))
+                    weights[k] = arcCosines.Of(d);
+            }
+        }
 
         for (int k = 0; k < 3; ++k) {
             VertexNormal& head = normals[face.v[k]];
             Point3 given;
-            if (ExplicitNormal(spec, f, k, given))
+            if (ExplicitNormal(spec, f, k, given)) {
                 head.SetSpecifiedNormal(given, f);
-            else if (bits == 0)
-                head.SetSpecifiedNormal(Normalize(nf), f);
-            else
-                head.AddNormal(nf * CornerAngle(mesh, f, k), bits);
+            } else if (bits == 0) {
+                // The face's own normal serves this corner; it replaces what
+                // an earlier corner of the face at this vertex specified.
+                if (head.flatNormals != flat) head.flatNormals = flat;
+                if (!head.specified.empty() && head.specified.back().first == f) head.specified.pop_back();
+            } else {
+                head.AddNormal(nf * weights[k], bits);
+            }
         }
     }
     for (VertexNormal& head : normals) head.Normalize();

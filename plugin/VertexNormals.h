@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "MaxIncludes.h"
@@ -27,20 +27,41 @@ public:
     // record at the end.
     void AddNormal(const Point3& n, std::uint32_t bits);
     // The normal of the first record that shares a bit; else of the last.
-    Point3 GetNormal(std::uint32_t bits) const;
+    Point3 GetNormal(std::uint32_t bits) const
+    {
+        const VertexNormal* r = this;
+        while ((r->smoothing & bits) == 0 && r->next) r = r->next.get();
+        return r->normal;
+    }
     // Merges into each record the later ones that share its bits, then makes
     // every normal a unit vector. Once, after every normal was added.
     void Normalize();
     // The normal of one face at this vertex, used as it is given.
     void SetSpecifiedNormal(const Point3& n, std::int32_t face);
-    // The face's own normal when it has one, else GetNormal(bits).
-    Point3 GetNormalForFace(std::int32_t face, std::uint32_t bits) const;
+    // The face's own normal when it has one (a specified normal, or the
+    // unit normal of a face without smoothing groups), else GetNormal(bits).
+    Point3 GetNormalForFace(std::int32_t face, std::uint32_t bits) const
+    {
+        if (!specified.empty()) {
+            if (const Point3* given = SpecifiedNormal(face)) return *given;
+        }
+        if (bits == 0 && flatNormals && std::uint32_t(face) < flatNormals->size())
+            return (*flatNormals)[std::uint32_t(face)];
+        return GetNormal(bits);
+    }
+    // The normal specified for face; null when it has none.
+    const Point3* SpecifiedNormal(std::int32_t face) const;
 
     Point3 normal;
     std::uint32_t smoothing;
     std::unique_ptr<VertexNormal> next;
     std::uint32_t initialised;
-    std::map<std::int32_t, Point3> specified;  // on the head only
+    // The specified normals by face, in ascending face order; on the head
+    // only.
+    std::vector<std::pair<std::int32_t, Point3>> specified;
+    // The unit normals of the mesh's faces without smoothing groups, by
+    // face, shared by the heads of their vertices; null at the other heads.
+    std::shared_ptr<const std::vector<Point3>> flatNormals;
 };
 
 // One head per mesh vertex, normalised. Explicit specified normals are taken

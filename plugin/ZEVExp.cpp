@@ -56,3 +56,5 @@ void ZEVExp::Stop()
     if (callback)
         GetCOREInterface()->GetActionManager()->DeactivateActionTable(callback, ZEVEXP_ACTION_TABLE_ID);
 }
+
+void ZEVExp::DeleteThis() { delete this; }

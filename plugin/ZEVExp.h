@@ -23,6 +23,8 @@ public:
     // the node event callback and the action table's activation. The
     // callback itself stays (the host may still hold it).
     void Stop() override;
+    // The host frees the plug-in after Stop.
+    void DeleteThis() override;
 
     // Activates the action table for the callback (every time) and builds
     // the menu when the host has none with its title.
@@ -34,7 +36,7 @@ public:
     Callback* callback = nullptr;  // never freed
 
 private:
-    CallbackKey nodeEventKey = 0;  // of the node event registration; 0 when none
+    ISceneEventManager::CallbackKey nodeEventKey = 0;  // of the node event registration; 0 when none
 };
 
 // The notification functions: with the ZEVExp as the parameter they install

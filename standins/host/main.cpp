@@ -7,7 +7,7 @@
 // It loads the plug-in with LoadLibraryW, refuses one whose LibVersion is
 // not this host's, registers the action tables of its class descriptors,
 // creates the global utility plug-in and starts it, builds the sample
-// scene, then runs the actions in order and stops the plug-in. An action is
+// scene, then runs the actions in order and stops and frees the plug-in. An action is
 // the title of an item of the "Tessaro" menu ("Render", "Update", "Export",
 // "Export Animation", "Settings"; trailing blanks and case do not matter),
 // or "touch:<node>", which reports the node as changed by the user (a
@@ -42,7 +42,6 @@
 #include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
 #include "kov_standin_ui.h"
-#include "maxversion.h"
 #include "notify.h"
 #include "plugapi.h"
 #include "PluginExports.h"
@@ -364,6 +363,7 @@ int wmain(int argc, wchar_t** argv)
 
     UnhookWindowsHookEx(hook);
     for (GUP* gup : started) gup->Stop();
+    for (GUP* gup : started) gup->DeleteThis();
     Say(L"stopped");
     return status;
 }

@@ -58,6 +58,61 @@ bool sendAll(SOCKET s, const char* data, std::size_t size)
     return true;
 }
 
+// Milliseconds left until a deadline of GetTickCount, 0 once it passed.
+DWORD remaining(DWORD deadline)
+{
+    DWORD now = GetTickCount();
+    return static_cast<LONG>(deadline - now) > 0 ? deadline - now : 0;
+}
+
+// Waits until the socket is writable (or readable) before the deadline.
+bool waitUntil(SOCKET s, bool write, DWORD deadline)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    DWORD left = remaining(deadline);
+    timeval wait = {static_cast<long>(left / 1000), static_cast<long>((left % 1000) * 1000)};
+    return select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, &wait) == 1;
+}
+
+// Sends on a non-blocking socket; false when the peer fails or the deadline
+// passes first.
+bool sendBefore(SOCKET s, const char* data, std::size_t size, DWORD deadline)
+{
+    while (size > 0) {
+        if (!waitUntil(s, true, deadline)) return false;
+        int n = send(s, data, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Reads the renderer's answer that it stored the whole scene.
+bool doneBefore(SOCKET s, DWORD deadline)
+{
+    const std::string expected = KOV_STANDIN_DONE;
+    std::string answer;
+    while (answer.size() < expected.size()) {
+        if (!waitUntil(s, false, deadline)) return false;
+        char buffer[16];
+        int n = recv(s, buffer, static_cast<int>(expected.size() - answer.size()), 0);
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK) continue;
+        if (n <= 0) return false;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return answer == expected;
+}
+
+DWORD sendLimitMs()
+{
+    std::wstring text = environment(KOV_STANDIN_SEND_LIMIT_VARIABLE);
+    return text.empty() ? 10000 : static_cast<DWORD>(_wtoi(text.c_str()));
+}
+
 // The text writer, writing into a temporary file; connect and disconnect
 // carry what it wrote to the renderer.
 class StandinLiveApi : public kovScene_api_file {
@@ -79,10 +134,10 @@ public:
     {
         note("disconnect");
         if (socket_ == INVALID_SOCKET) return false;
-        pump();
-        shutdown(socket_, SD_SEND);
+        bool delivered = pump();
         closeSocket();
-        return true;
+        if (!delivered) note("scene not delivered");
+        return delivered;
     }
 
     void id(std::uint32_t value) override
@@ -130,9 +185,12 @@ private:
         return true;
     }
 
-    void pump()
+    // Sends what was written since the connection was made, ends the sending
+    // side and waits for the renderer's answer, all within the time limit.
+    bool pump()
     {
-        if (!buffer_) return;
+        if (!buffer_) return false;
+        const DWORD deadline = GetTickCount() + sendLimitMs();
         std::fflush(buffer_);
         std::fseek(buffer_, 0, SEEK_END);
         long end = std::ftell(buffer_);
@@ -141,7 +199,11 @@ private:
         std::size_t n = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), buffer_);
         std::fseek(buffer_, 0, SEEK_END);
         sent_ = end;
-        sendAll(socket_, bytes.data(), n);
+        u_long nonBlocking = 1;
+        if (ioctlsocket(socket_, FIONBIO, &nonBlocking) != 0) return false;
+        if (!sendBefore(socket_, bytes.data(), n, deadline)) return false;
+        shutdown(socket_, SD_SEND);
+        return doneBefore(socket_, deadline);
     }
 
     void closeSocket()

@@ -9,7 +9,9 @@
 //   stop                        asks every stand-in renderer to end
 // On the wire the library sends "KOVLINK id=<id> mode=<mode>\n"; the renderer
 // answers "OK\n" (accepted) or "NO\n" (refused), then reads the scene text
-// until the library closes the connection.
+// until the library ends its side of the connection, and answers "DONE\n"
+// once it has stored all of it. The library's disconnect succeeds only with
+// that answer, within its time limit for sending.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +29,12 @@
 #define KOV_STANDIN_NOLINKED_VARIABLE L"KOV_STANDIN_NOLINKED"
 #define KOV_STANDIN_NULLROOT_VARIABLE L"KOV_STANDIN_NULLROOT"
 
+// The library's time limit in milliseconds for sending the scene and getting
+// the renderer's answer at disconnect (default 10000).
+#define KOV_STANDIN_SEND_LIMIT_VARIABLE L"KOV_STANDIN_SEND_LIMIT_MS"
+
 #define KOV_STANDIN_HELLO "KOVLINK"
+#define KOV_STANDIN_DONE "DONE\n"
 
 // Names in a folder matching a pattern such as L"instance-*.txt", sorted.
 inline std::vector<std::wstring> standinListFiles(const std::wstring& folder, const std::wstring& pattern)

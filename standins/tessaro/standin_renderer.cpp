@@ -12,6 +12,8 @@
 //                  listening and announcing
 //   --hidden       listen without announcing
 //   --lifetime-ms N  end after this long at the latest (default 60000)
+//   --stop-reading   accept, then never read (nor answer) on the connection
+//   --close-after N  accept, read N bytes of the scene, then close
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <windows.h>
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,8 @@ struct Options {
     int major = 10;
     bool refuse = false;
     bool hidden = false;
+    bool stopReading = false;
+    long long closeAfter = -1;  // bytes; -1 reads the whole scene
     std::wstring after;
     DWORD lifetimeMs = 60000;
     int argumentCount = 0;
@@ -60,6 +65,10 @@ bool parse(const std::vector<std::wstring>& args, Options& out)
             out.after = args[++i];
         } else if (a == L"--lifetime-ms" && hasValue) {
             out.lifetimeMs = static_cast<DWORD>(_wtoi(args[++i].c_str()));
+        } else if (a == L"--close-after" && hasValue) {
+            out.closeAfter = _wtoi64(args[++i].c_str());
+        } else if (a == L"--stop-reading") {
+            out.stopReading = true;
         } else if (a == L"--refuse") {
             out.refuse = true;
         } else if (a == L"--hidden") {
@@ -149,19 +158,32 @@ void serve(SOCKET client, int port, int sequence)
     const char* answer = options.refuse ? "NO\n" : "OK\n";
     send(client, answer, 3, 0);
     if (options.refuse) return;
+    if (options.stopReading) {
+        while (!shouldEnd()) Sleep(50);
+        return;
+    }
     std::string received;
     char buffer[65536];
+    bool ended = false;
     for (;;) {
-        int n = recv(client, buffer, sizeof buffer, 0);
+        int want = static_cast<int>(sizeof buffer);
+        if (options.closeAfter >= 0) {
+            long long left = options.closeAfter - static_cast<long long>(received.size());
+            if (left <= 0) break;
+            if (left < want) want = static_cast<int>(left);
+        }
+        int n = recv(client, buffer, want, 0);
         if (n > 0) {
             received.append(buffer, static_cast<std::size_t>(n));
         } else if (n == 0) {
+            ended = true;
             break;
         } else if (WSAGetLastError() != WSAETIMEDOUT || shouldEnd()) {
             break;
         }
     }
     writeFileAtomically(inFolder(L"received-" + tag + L".zev"), received);
+    if (ended) send(client, KOV_STANDIN_DONE, static_cast<int>(std::strlen(KOV_STANDIN_DONE)), 0);
 }
 
 }  // namespace

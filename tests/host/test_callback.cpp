@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <set>
+#include <type_traits>
 
 #include "FileFailures.h"
 #include "MessageBoxWatcher.h"
@@ -24,6 +25,9 @@ using kovtest::ScratchConfigFolder;
 using kovtest::Switches;
 
 namespace {
+
+// The host frees the plug-in object with DeleteThis, pure in the 2022 SDK.
+static_assert(!std::is_abstract<ZEVExp>::value, "ZEVExp frees itself");
 
 // An animatable that is not a scene node, and one whose key dies with it.
 struct Controller : Animatable {};
@@ -97,7 +101,8 @@ TEST_F(ActionCallback, RecordsEachNodeOnceAndEveryKeyWithoutANodeAsOneNullEntry)
 
 TEST_F(ActionCallback, NodeEventsThatRecordAreTheEntriesOfHierarchyModelMaterialControllerAndHide)
 {
-    const CallbackKey key = GetISceneEventManager()->RegisterCallback(callback.get(), FALSE, 0, FALSE);
+    const ISceneEventManager::CallbackKey key =
+        GetISceneEventManager()->RegisterCallback(callback.get(), FALSE, 0, FALSE);
     const std::set<int> recording = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 25, 34};
     for (int entry = 10; entry <= 39; ++entry) {
         callback->changedNodes.clear();

@@ -163,9 +163,21 @@ TEST(PluginExports, VersionResourceNamesTheTargetedHostRelease)
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    // Host release number and API number of the version word.
-    EXPECT_EQ(HIWORD(fixed->dwProductVersionMS), ExpectedVersion() >> 16);
-    EXPECT_EQ(LOWORD(fixed->dwProductVersionMS), (ExpectedVersion() >> 8) & 0xFF);
+    // The host's version, 21.0.0 for 2019 to 24.0.0 for 2022, and its year.
+    EXPECT_EQ(HIWORD(fixed->dwProductVersionMS), (ExpectedVersion() >> 16) / 1000);
+    EXPECT_EQ(LOWORD(fixed->dwProductVersionMS), 0u);
+    EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+    struct Translation {
+        WORD language, codePage;
+    }* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    wchar_t key[64];
+    swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\ProductVersion", translation->language,
+             translation->codePage);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&text), &length));
+    EXPECT_EQ(std::wstring(text), std::to_wstring(KOV_MAXSDK_RELEASE));
 }
 
 TEST(ClassDescriptor, AnswersItsIdsAndNames)

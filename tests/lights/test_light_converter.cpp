@@ -148,6 +148,8 @@ protected:
         Touch(L"web\\lamp.txt");
         CreateDirectoryW(L"web\\sub", nullptr);
         Touch(L"web\\sub\\deep.ies");
+        Touch(L"web\\\u706f.ies");
+        Touch(L"web\\..lamp.ies");
     }
 
     static void Touch(const wchar_t* path)
@@ -196,6 +198,39 @@ TEST_F(WebFileTest, ResolveMapFile)
     // Only the folders of the kind asked for; nothing found gives "".
     EXPECT_STREQ(ResolveMapFile(ip, 1, WStr(L"lamp.IES")).data(), L"");
     EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"nowhere.ies")).data(), L"");
+}
+
+// Names outside the code page are probed by their wide path; a name with a
+// ".." component, or a network or device name, is refused before anything
+// is probed, even when the file is there.
+TEST_F(WebFileTest, ResolveMapFileProbesWideAndRefusesNamesOutsideTheSearch)
+{
+    wchar_t folder[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    const std::wstring direct = std::wstring(folder) + L"\\direct.ies";
+    SetWebDirs({L"web"});
+    const struct {
+        std::wstring name;
+        std::wstring resolved;
+    } cases[] = {
+        {L"\u706f.ies", L"web\\\u706f.ies"},
+        {L"..lamp.ies", L"web\\..lamp.ies"},
+        {L"..\\direct.ies", L""},
+        {L"sub/../../direct.ies", L""},
+        {L"web\\..", L""},
+        {L"C:..\\direct.ies", L""},
+        {L"\\\\server\\share\\lamp.ies", L""},
+        {L"//server/share/lamp.ies", L""},
+        {L"\\\\?\\" + direct, L""},
+        {L"\\\\.\\" + direct, L""},
+        {direct, direct},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::wstring(ResolveMapFile(GetCOREInterface(), 3, WStr(c.name.c_str())).data()),
+                  c.resolved)
+            << WideToNarrow(c.name.c_str());
+        EXPECT_EQ(IsRefusedMapName(c.name.c_str()), c.resolved.empty()) << WideToNarrow(c.name.c_str());
+    }
 }
 
 // The transform line of an object's text taken out, its 16 numbers in
@@ -247,6 +282,36 @@ TEST_F(WebFileTest, IesLight)
                    "transform\n"),
         WithoutTransform(Convert(Node(L"Turned", WebLight(L"direct.ies", -90.0f, 90.0f, 0.0f))), matrix));
     ExpectMatrix(matrix, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+}
+
+// A web file whose path holds characters outside the code page is written
+// by its short form, which names the same file; a refused name makes a point
+// light and says so.
+TEST_F(WebFileTest, WebFilesOutsideTheCodePage)
+{
+    SetWebDirs({L"web"});
+    std::array<double, 16> matrix{};
+    const std::string text = WithoutTransform(Convert(Node(L"Lamp", WebLight(L"\u706f.ies"))), matrix);
+    const std::string before = "\"file\" \"", after = "\",\n}\n";
+    const size_t at = text.find(before);
+    ASSERT_NE(at, std::string::npos) << kovtest::Escaped(text);
+    const size_t end = text.find(after, at + before.size());
+    ASSERT_NE(end, std::string::npos) << kovtest::Escaped(text);
+    const std::string file = text.substr(at + before.size(), end - at - before.size());
+    EXPECT_BYTES(
+        PointLight("Lamp", "Lamp0", "surface \"kov_ies_light\" {\n" + before + file + after, "transform\n"),
+        text);
+    const std::wstring wideFile(file.begin(), file.end());
+    wchar_t longPath[MAX_PATH];
+    ASSERT_GT(GetLongPathNameW(wideFile.c_str(), longPath, MAX_PATH), 0u) << file;
+    EXPECT_EQ(std::wstring(longPath), L"web\\\u706f.ies");
+
+    SetWebDirs({L"web\\sub"});
+    EXPECT_BYTES(
+        "#error \"Up: web file ..\\lamp.IES refused, written as a point light: a .. component, a "
+        "network or a device name\"\n" +
+            PointLight("Up", "Up1", PointShader("on", "800", "0.749327 0.729998 0.746426")),
+        Convert(Node(L"Up", WebLight(L"..\\lamp.IES"))));
 }
 
 // Web lights that stay plain point lights: the file is found nowhere, it
@@ -345,6 +410,39 @@ TEST_F(LightTest, SkyLightRecordsItsBitmap)
     EXPECT_BYTES("", Convert(Node(L"Sky2", bare)));
     EXPECT_EQ(converter->environmentMap, expected);
     EXPECT_EQ(converter->lightCounter, 2);
+}
+
+// A sky image in a folder named outside the code page is recorded by its
+// short form; one without a short form stays UTF-8, and the scene says so.
+TEST_F(LightTest, SkyImageOutsideTheCodePage)
+{
+    CreateDirectoryW(L"\u5929", nullptr);
+    HANDLE image = CreateFileW(L"\u5929\\sky.hdr", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(image, INVALID_HANDLE_VALUE);
+    CloseHandle(image);
+    const Class_ID bitmapTexture(0x240, 0);
+    auto sky = [&](const wchar_t* file) {
+        LightscapeLight* light = KovStandin_AddLight(kSky, 0);
+        IParamBlock2* block = KovStandin_NewLightParamBlock(0);
+        KovStandin_SetLightParamTexmap(block, 2, KovStandin_NewSkyMap(bitmapTexture, file, file));
+        KovStandin_AddLightReference(light, KovStandin_ParamBlockTarget(block));
+        return light;
+    };
+    wchar_t folder[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, folder);
+
+    EXPECT_BYTES("", Convert(Node(L"Sky", sky(L"\u5929\\sky.hdr"))));
+    const std::string& recorded = converter->environmentMap;
+    const std::wstring wide(recorded.begin(), recorded.end());
+    wchar_t longPath[MAX_PATH];
+    ASSERT_GT(GetLongPathNameW(wide.c_str(), longPath, MAX_PATH), 0u) << kovtest::Escaped(recorded);
+    EXPECT_EQ(std::wstring(longPath), std::wstring(folder) + L"\\\u5929\\sky.hdr");
+
+    const std::string missing = WideToNarrow(folder) + "\\\xe5\xa4\xa9\\none.hdr";
+    EXPECT_BYTES("#error \"Sky2: sky-light image " + missing +
+                     " has no short form in plain ASCII and is written as UTF-8\"\n",
+                 Convert(Node(L"Sky2", sky(L"\u5929\\none.hdr"))));
+    EXPECT_EQ(converter->environmentMap, missing);
 }
 
 // With the sky-lights switch off a sky light is tried as an omni light.

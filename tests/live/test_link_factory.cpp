@@ -146,11 +146,12 @@ TEST_F(LinkFactoryTest, ConnectsToTheHighestListedPortOfMajor8OrLater)
         EXPECT_NE(factory.api(), nullptr);
         EXPECT_EQ(session(p[1]), "KOVLINK id=4294967295 mode=1 accepted\n");
     }
-    // The list as the library gave it, in one DEBUG line of the factory.
+    // The list as the library gave it, in one DEBUG line of the factory, its
+    // line breaks escaped.
     const std::string log = readFile(logPath).substr(logBefore);
     const std::string line =
         "LightLinkFactory\\.cpp:[0-9]+ - [0-9:.]{12} DEBUG:  running_tessaro_list: "
-        "(<tessaro_instance>[^\r\n]*</tessaro_instance>\r\n){3}\r\n";
+        "(<tessaro_instance>[^\\\\\r\n]*</tessaro_instance>\\\\n){3}\r\n";
     EXPECT_TRUE(std::regex_search(log, std::regex(line))) << Escaped(log);
     EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
                            " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
@@ -315,21 +316,38 @@ TEST_F(LinkFactoryTest, NothingToLaunchFailsWithoutWaiting)
     EXPECT_EQ(GetModuleHandleW(L"kovtessarolive6_64.so"), nullptr);
 }
 
-TEST_F(LinkFactoryTest, PortsOutsideTheTcpRangeAreNeverConnectedTo)
+// Listed ports outside 1 to 65535 are no candidates: neither the greatest
+// one nor the -1 of a factory that has not connected yet hides a listening
+// renderer, and a list of nothing else counts as empty.
+TEST_F(LinkFactoryTest, PortsOutsideTheTcpRangeAreNoCandidates)
 {
-    listFake(L"huge",
-             "<tessaro_instance><version_major>9</version_major>"
-             "<farlink_port>70000</farlink_port></tessaro_instance>");
+    for (const char* port : {"70000", "-1", "0"}) {
+        listFake(widen(port),
+                 std::string("<tessaro_instance><version_major>9</version_major><farlink_port>") + port +
+                     "</farlink_port></tessaro_instance>");
+    }
+    std::vector<int> p = freePorts(2);
+    {
+        StandinRenderer listed(scratch.path(), L"--port " + wtext(p[0]));
+        ASSERT_TRUE(listed.ready());
+        kov::LightLinkFactory factory;
+        EXPECT_NE(factory.api(), nullptr);
+        EXPECT_EQ(session(p[0]), "KOVLINK id=4294967295 mode=1 accepted\n");
+    }
+    DeleteFileW(scratch.file(L"calls.txt").c_str());
+    StandinRenderer registered(scratch.path(), L"--hidden --port " + wtext(p[1]));
+    ASSERT_TRUE(registered.ready());
+    setRegistryPorts(static_cast<DWORD>(p[1]), true);
     {
         kov::LightLinkFactory factory;
-        EXPECT_EQ(errorOf(factory), "Connection failed, presumed rejected by Tessaro");
+        EXPECT_NE(factory.api(), nullptr);
     }
-    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\ndisconnect\nunload\n");
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[1]) +
+                           " 1 accepted\nafterConnectCheck\nafterConnect\ndisconnect\nunload\n");
+}
 
-    DeleteFileW(scratch.file(L"calls.txt").c_str());
-    for (const std::wstring& name : listFiles(scratch.path(), L"instance-*.txt")) {
-        DeleteFileW(scratch.file(name).c_str());
-    }
+TEST_F(LinkFactoryTest, RegistryPortsOutsideTheTcpRangeAreNeverConnectedTo)
+{
     ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
     for (DWORD port : {DWORD(0), DWORD(70000), DWORD(0xFFFFFFFF)}) {
         SCOPED_TRACE(port);
@@ -338,6 +356,138 @@ TEST_F(LinkFactoryTest, PortsOutsideTheTcpRangeAreNeverConnectedTo)
         EXPECT_EQ(errorOf(factory), kConnectFailed);
     }
     EXPECT_EQ(calls().find("connect 127"), std::string::npos) << calls();
+}
+
+// A renderer that takes the connection and then fails the stream: the close
+// that ends the output says so within the library's time limit, and the
+// library is released all the same.
+TEST_F(LinkFactoryTest, StreamThatFailsAfterTheConnectionFailsTheClose)
+{
+    ScopedEnvironment limit(L"KOV_STANDIN_SEND_LIMIT_MS", L"1500");
+    struct Case {
+        const char* what;
+        const wchar_t* options;
+        std::string received;  // what the renderer kept
+    } cases[] = {
+        {"closes in the middle", L"--close-after 1000", std::string(1000, '?')},
+        {"stops reading", L"--stop-reading", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int port = freePort();
+        StandinRenderer renderer(scratch.path(), std::wstring(c.options) + L" --port " + wtext(port));
+        ASSERT_TRUE(renderer.ready());
+        DeleteFileW(scratch.file(L"calls.txt").c_str());
+        kov::LightLinkFactory factory;
+        {
+            // More than the loopback connection buffers: a renderer that
+            // does not read blocks the sending.
+            kov::kovSceneapi_oo writer(&factory);
+            writer.paramPoints("points", std::vector<float>(4 << 20, 0.5f));
+        }
+        const DWORD begin = GetTickCount();
+        std::string error = "no exception";
+        try {
+            factory.close();
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_LT(GetTickCount() - begin, 6000u);
+        EXPECT_EQ(error, "Tessaro did not receive the whole scene");
+        EXPECT_EQ(GetModuleHandleW(L"kovtessarolive6_64.so"), nullptr);
+        const std::string log = calls();
+        const std::string end = "disconnect\nscene not delivered\nunload\n";
+        ASSERT_GE(log.size(), end.size());
+        EXPECT_EQ(log.substr(log.size() - end.size()), end) << Escaped(log);
+        const std::wstring received = scratch.file(L"received-" + wtext(port) + L"-1.zev");
+        if (!c.received.empty()) {
+            ASSERT_TRUE(waitForFile(received, 10000));
+            EXPECT_EQ(readFile(received).size(), c.received.size());
+        } else {
+            EXPECT_FALSE(fileExists(received));
+        }
+    }
+}
+
+// Two factories over the one loaded library: deleting the second leaves the
+// library loaded for the first, whose close still reaches it; the last
+// release unloads it.
+TEST_F(LinkFactoryTest, OverlappingFactoriesHoldTheLibraryUntilTheLastCloses)
+{
+    const int port = freePort();
+    StandinRenderer renderer(scratch.path(), L"--port " + wtext(port));
+    ASSERT_TRUE(renderer.ready());
+    kov::LightLinkFactory first;
+    ASSERT_NE(first.api(), nullptr);
+    {
+        kov::LightLinkFactory second;
+        ASSERT_NE(second.api(), nullptr);
+    }
+    EXPECT_NE(GetModuleHandleW(L"kovtessarolive6_64.so"), nullptr);
+    try {
+        // The stand-in's one live interface was taken over by the second
+        // factory's connection, so this one's scene is not delivered.
+        first.close();
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(GetModuleHandleW(L"kovtessarolive6_64.so"), nullptr);
+    const std::string connection = "id 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(port) +
+                                   " 1 accepted\nafterConnectCheck\nafterConnect\n";
+    EXPECT_EQ(calls(), "initialize\n" + connection + connection + "disconnect\ndisconnect\nunload\n");
+}
+
+// The wait for a launched renderer asks the observer before each poll; a
+// refusal ends it at once as a failed connection, without the registry's
+// port again.
+TEST_F(LinkFactoryTest, WaitObserverSeesEveryPollAndEndsTheWait)
+{
+    std::vector<int> p = freePorts(1);  // nothing listens there
+    setRegistryPorts(static_cast<DWORD>(p[0]), true);
+    RecordedWaits sleep;
+    std::vector<std::string> seen;
+    {
+        kov::LightLinkFactory factory;
+        factory.setWaitObserver([&seen](int polls, int most) {
+            seen.push_back(text(polls) + "/" + text(most));
+            return polls < 2;
+        });
+        EXPECT_EQ(errorOf(factory), kConnectFailed);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"0/20", "1/20", "2/20"}));
+    EXPECT_EQ(sleep.waits, std::vector<unsigned>(2, 1000));
+    EXPECT_EQ(calls(), "initialize\nid 4294967295\ninstanceList\nconnect 127.0.0.1 " + text(p[0]) +
+                           " 1 failed\ninstanceList\ninstanceList\nafterConnectCheck\nafterConnect\n"
+                           "disconnect\nunload\n");
+    EXPECT_EQ(launchesOnceStarted(), 1);
+}
+
+// A forged line in the instance list stays inside the factory's log line,
+// and the loader's lines hold no addresses.
+TEST_F(LinkFactoryTest, LoggedTextsAreEscapedAndHoldNoAddresses)
+{
+    const int port = freePort();
+    StandinRenderer renderer(scratch.path(), L"--hidden --port " + wtext(port));
+    ASSERT_TRUE(renderer.ready());
+    const std::string entry = "<tessaro_instance><version_major>9</version_major><farlink_port>" +
+                              text(port) + "</farlink_port></tessaro_instance>";
+    listFake(L"forged", entry + "\r\nLightLinkFactory.cpp:1 - 00:00:00.000 ERROR:  forged\t\x01\r\n");
+    const std::wstring logPath = testLogFolder(L"factory") + L"\\sceneapi.log";
+    const std::size_t logBefore = readFile(logPath).size();
+    {
+        kov::LightLinkFactory factory;
+        EXPECT_NE(factory.api(), nullptr);
+    }
+    const std::string log = readFile(logPath).substr(logBefore);
+    EXPECT_NE(log.find("DEBUG:  running_tessaro_list: " + entry +
+                       "\\r\\nLightLinkFactory.cpp:1 - 00:00:00.000 ERROR:  forged\\t\\x01\\r\\n\r\n"),
+              std::string::npos)
+        << Escaped(log);
+    EXPECT_EQ(log.find("\nLightLinkFactory.cpp:1 "), std::string::npos) << Escaped(log);
+    EXPECT_NE(log.find("DEBUG4:  initialize shared handle: loaded\r\n"), std::string::npos) << Escaped(log);
+    EXPECT_NE(log.find("DEBUG4:  Tessaro live: loaded\r\n"), std::string::npos) << Escaped(log);
+    EXPECT_NE(log.find("DEBUG4:  kov_get_query_api -> tessaro_live_loader: loaded\r\n"), std::string::npos)
+        << Escaped(log);
+    EXPECT_FALSE(std::regex_search(log, std::regex("0x[0-9a-fA-F]|[0-9A-F]{16}"))) << Escaped(log);
 }
 
 TEST_F(LinkFactoryTest, NoLiveLibrary)

@@ -95,6 +95,27 @@ TEST_F(LoaderTest, HeldLibraryIsUsedWhateverTheRequest)
     EXPECT_EQ(calls(), "initialize\nunload\n");
 }
 
+// Every live scene interface handed out holds the library until one unload
+// releases it; the query interface holds nothing.
+TEST_F(LoaderTest, EachLinkedApiHoldsTheLibraryUntilItsUnload)
+{
+    setBinFolder(bin.path());
+    copyLibrary(bin.path(), k64);
+    ASSERT_NE(kov_get_linked_api(6, 20), nullptr);
+    ASSERT_NE(kov_get_linked_api(6, 20), nullptr);
+    ASSERT_NE(kov_get_query_api(6, 20), nullptr);
+    unload_tessaro_live();
+    EXPECT_TRUE(loaded(k64));
+    unload_tessaro_live();
+    EXPECT_FALSE(loaded(k64));
+    EXPECT_EQ(calls(), "initialize\nunload\n");
+
+    // A root without a scene interface: nobody holds the library, so it goes.
+    ScopedEnvironment noLinked(L"KOV_STANDIN_NOLINKED", L"1");
+    EXPECT_EQ(kov_get_linked_api(6, 20), nullptr);
+    EXPECT_FALSE(loaded(k64));
+}
+
 TEST_F(LoaderTest, NeverLoadsFromTheCurrentFolder)
 {
     copyLibrary(current.path(), k32);
@@ -168,16 +189,15 @@ TEST_F(LoaderTest, LogLinesOfOneLoad)
     EXPECT_NE(kov_get_query_api(6, 20), nullptr);
 
     const std::string prefix = "tessarolive_loader\\.cpp:[0-9]+ - [0-9:.]{12} ";
-    const std::string pointer = "(0|0x[0-9a-f]+|[0-9A-F]{16})";
     std::string folder;
     for (wchar_t c : bin.path()) folder += static_cast<char>(c);
     folder = std::regex_replace(folder, std::regex("[\\\\.]"), "\\$&");
     const std::string load =
         prefix + "DEBUG4:  " + folder + "\r\n" + prefix + "DEBUG4:  initialize shared handle: ";
-    const std::string expected = prefix + "DEBUG4:  kov_get_query_api -> tessaro_live_loader: 0\r\n" + load +
-                                 "0\r\n" + prefix + "WARNING:  NO shared handle\r\n" + prefix +
-                                 "DEBUG4:  kov_get_query_api -> tessaro_live_loader: 0\r\n" + load + pointer +
-                                 "\r\n" + prefix + "DEBUG4:  Tessaro live: " + pointer + "\r\n";
+    const std::string expected = prefix + "DEBUG4:  kov_get_query_api -> tessaro_live_loader: none\r\n" +
+                                 load + "none\r\n" + prefix + "WARNING:  NO shared handle\r\n" + prefix +
+                                 "DEBUG4:  kov_get_query_api -> tessaro_live_loader: none\r\n" + load +
+                                 "loaded\r\n" + prefix + "DEBUG4:  Tessaro live: loaded\r\n";
     std::string written = readFile(log).substr(before);
     EXPECT_TRUE(std::regex_match(written, std::regex(expected))) << "actual: " << Escaped(written);
 }

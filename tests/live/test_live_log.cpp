@@ -165,6 +165,21 @@ TEST(Log, OpenFailureIsReportedAtEveryStatement)
         << "actual: " << Escaped(child.errors);
 }
 
+// One statement is one line, whatever its texts hold; other bytes stay.
+TEST(Log, ControlCharactersAreEscaped)
+{
+    struct Case {
+        std::string message, logged;
+    } cases[] = {
+        {"a\nb\r\nc", "a\\nb\\r\\nc"},
+        {"tab\there", "tab\\there"},
+        {std::string("nul\0bell\a del\x7f", 14), "nul\\x00bell\\x07 del\\x7f"},
+        {"100% C:\\path \xe9\x80", "100% C:\\path \xe9\x80"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LogEscape(c.message), c.logged) << Escaped(c.message);
+}
+
 TEST(Log, LevelNames)
 {
     const char* expected[] = {"ERROR",  "WARNING", "INFO",   "DEBUG", "DEBUG1",

@@ -124,8 +124,9 @@ TEST_F(RegistryTest, LongPathsReadBackAsValidated)
     EXPECT_EQ(RendererRegistry::binName(5, 20), exe);
 }
 
-// Each value fits its buffer with its zero unit (a text of n units takes
-// 2n + 2 bytes); one unit more and the read fails.
+// Each value that validates or searches fits its buffer with its zero unit
+// (a text of n units takes 2n + 2 bytes); one unit more and the read fails.
+// The values of the chosen installation are read at any length.
 TEST_F(RegistryTest, ValuesReadUpToTheirBufferSizes)
 {
     install(HKEY_LOCAL_MACHINE, 9);
@@ -142,12 +143,13 @@ TEST_F(RegistryTest, ValuesReadUpToTheirBufferSizes)
     registry.setText(HKEY_LOCAL_MACHINE, L"", L"TessaroActivePath", activePath(1024));
     EXPECT_EQ(chosen(5, 20), L"machine 10 @10");
 
-    // "BinFolder": 520 bytes.
-    const std::wstring fits(259, L'b');
-    registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", fits);
-    EXPECT_EQ(RendererRegistry::binFolder(5, 20), fits);
-    registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", fits + L"b");
-    EXPECT_EQ(RendererRegistry::binFolder(5, 20), L"");
+    // "BinFolder": the installation folder of 260 characters and more that
+    // 520 bytes once cut off.
+    for (std::size_t units : {259, 260, 32767}) {
+        const std::wstring folder = L"C:\\" + std::wstring(units - 3, L'b');
+        registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", folder);
+        EXPECT_EQ(RendererRegistry::binFolder(5, 20), folder) << units;
+    }
 
     // A text ends at its first zero unit, or with the data when it has none.
     registry.setBinary(HKEY_LOCAL_MACHINE, L"Tessaro 10", L"BinFolder", REG_SZ, {'a', 0, 'b', 0});

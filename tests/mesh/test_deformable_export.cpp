@@ -10,6 +10,7 @@
 
 #include "DeformableAnimation.h"
 #include "ExportDeformable.h"
+#include "Material.h"
 #include "MeshParts.h"
 #include "MeshTestSupport.h"
 #include "SceneText.h"
@@ -234,8 +235,10 @@ TEST_F(DeformableTest, EntryMeshIsTempWithoutAMaterialOfItsOwn)
     const auto part = job.BuildEntryMesh(mesh, 0, *materials, table, normals, kovtest::Translation(0, 0, 5));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->name(), "temp");
-    EXPECT_NE(part->material(), std::shared_ptr<kov::Material>(materials->entries[0]->material))
-        << "the animation gives the material";
+    // The plain diffuse every triangle object starts with, not the entry's:
+    // the animation gives the material.
+    EXPECT_NE(dynamic_cast<kov::Diffuse*>(part->material().get()), nullptr);
+    EXPECT_EQ(part->material()->shaderType(), "kov_diffuse");
     EXPECT_NE(table.Bucket(0), nullptr) << "the run clears the table";
     table.Clear();
     EXPECT_EQ(job.BuildEntryMesh(mesh, 1, *materials, table, normals, kovtest::Translation(0, 0, 5)),

@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
+#include "MeshNormalSpec.h"
 #include "MeshParts.h"
 #include "MeshTestSupport.h"
 #include "SceneText.h"
 #include "NodeMaterials.h"
 #include "SmartMaterial.h"
 #include "VertexNormals.h"
+#include "kovSceneapi_oo.h"
 
 namespace {
 
@@ -46,6 +49,26 @@ TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
         "material \"Quad - EmptyMaterial#0 : 255:128:0\" {...}\n"
         "}\n",
         kovtest::MaterialsByName(out.text()));
+}
+
+// The triangle object's mesh gives its specified normals; a copy of it
+// carries none.
+TEST_F(MeshExportTest, SpecifiedNormalsOfTheObjectsMesh)
+{
+    Mesh quad = Quad();
+    quad.SpecifyNormals();
+    MeshNormalSpec* spec = quad.GetSpecifiedNormals();
+    spec->SetNumFaces(2);
+    spec->SetNumNormals(1);
+    spec->Normal(0) = Point3(0, 2, 0);
+    spec->SetNormalExplicit(0, true);
+    for (int f = 0; f < 2; ++f)
+        for (int k = 0; k < 3; ++k) spec->SetNormalIndex(f, k, 0);
+    INode* node = AddMeshNode(L"Given", quad);
+
+    EXPECT_TRUE(exporter->ExportMesh(node));
+    const std::string text = out.text();
+    EXPECT_NE(text.find("\"normals\" [ 0 1 0,0 1 0,0 1 0,0 1 0 ] ,\n"), std::string::npos) << text;
 }
 
 TEST_F(MeshExportTest, ObjectOffsetTurnsTheNormalsWithoutItsTranslation)
@@ -306,6 +329,134 @@ TEST_F(MeshPartUV, TextureVertexOutsideTheChannelIsTheOrigin)
     mesh.mapFaces(1)[1] = TVFace(3, 99, 4);
     const std::string part = ExportPart(mesh, {1, -1, -1, -1}, kovtest::Translation(0, 0, 0));
     EXPECT_NE(part.find("\"uv_tex\" [ 0,0,0.25,0,0,0.5,0,0 ] ,"), std::string::npos) << part;
+}
+
+// Meshes whose parts must keep the exact bytes they have always been
+// written with (binary arrays, as in a Zev file, each material cut down to
+// its name; fixtures/*.zevpart): a
+// bumpy grid of flat faces with a texture and two sub-materials, where every
+// corner is a vertex of its own, and fans of flat faces around one vertex,
+// with and without a texture, that give that vertex so many vertices that
+// its bucket is indexed; the last faces of a fan repeat its first ones, so
+// that their corners find the earlier vertices through the index.
+Mesh FlatGrid()
+{
+    std::vector<Point3> verts;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) verts.push_back(Point3(float(x), float(y), float((x * y) % 3) * 0.25f));
+    std::vector<kovtest::TestFace> faces;
+    std::vector<TVFace> tfaces;
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            const int a = y * 4 + x, b = a + 1, c = a + 5, d = a + 4;
+            const MtlID id = MtlID(y < 2 ? 0 : 1);
+            faces.push_back({a, b, c, 0, id});
+            faces.push_back({a, c, d, 0, id});
+            tfaces.push_back(TVFace(DWORD(a), DWORD(b), DWORD(c)));
+            tfaces.push_back(TVFace(DWORD(a), DWORD(c), DWORD(d)));
+        }
+    Mesh mesh = MakeMesh(verts, faces);
+    std::vector<Point3> tverts;
+    for (const Point3& v : verts) tverts.push_back(Point3(v.x / 3.0f, v.y / 3.0f, 0.0f));
+    AddChannel(mesh, 1, tverts, tfaces);
+    return mesh;
+}
+
+Mesh Fan(bool textured)
+{
+    const int rim = 40, repeated = 4;
+    std::vector<Point3> verts = {Point3(0.0f, 0.0f, 0.0f)};
+    std::vector<Point3> tverts = {Point3(0.5f, 0.5f, 0.0f)};
+    for (int i = 0; i < rim; ++i) {
+        const double angle = 6.283185307179586 * i / rim;
+        const float r = 1.0f + float(i % 3) * 0.25f;
+        verts.push_back(
+            Point3(float(std::cos(angle)) * r, float(std::sin(angle)) * r, float(i % 4) * 0.2f - 0.3f));
+        tverts.push_back(
+            Point3(float(std::cos(angle)) * 0.5f + 0.5f, float(std::sin(angle)) * 0.5f + 0.5f, 0.0f));
+    }
+    std::vector<kovtest::TestFace> faces;
+    std::vector<TVFace> tfaces;
+    for (int f = 0; f < rim + repeated; ++f) {
+        const int i = f % rim;
+        faces.push_back({0, i + 1, (i + 1) % rim + 1, 0, 0});
+        tfaces.push_back(TVFace(0, DWORD(i + 1), DWORD((i + 1) % rim + 1)));
+    }
+    Mesh mesh = MakeMesh(verts, faces);
+    if (textured) AddChannel(mesh, 1, tverts, tfaces);
+    return mesh;
+}
+
+Mtl* TexturedMaterial(const wchar_t* name)
+{
+    Mtl* mtl = KovStandin_AddMaterial(name, Class_ID(2, 0));
+    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color",
+                            KovStandin_AddBitmapTex(L"Map", L"C:\\maps\\grid.png", 1), true);
+    return mtl;
+}
+
+struct KeptBytesCase {
+    const char* label;
+    Mesh (*mesh)();
+    void (*dress)(INode*);
+    const char* fixture;
+};
+
+class MeshKeepsItsBytes : public MeshExportTest, public testing::WithParamInterface<KeptBytesCase> {};
+
+TEST_P(MeshKeepsItsBytes, AsBinaryArrays)
+{
+    kovtest::Capture binary(true);
+    exporter->sceneApi = &binary.writer;
+    INode* node = AddMeshNode(L"Kept", GetParam().mesh());
+    KovStandin_SetNodeTM(node, 0, Translation(10, 0, 0));
+    KovStandin_SetObjectOffset(node, Translation(0, 0.5f, 1));
+    GetParam().dress(node);
+
+    EXPECT_TRUE(exporter->ExportMesh(node));
+    const std::string expected = kovtest::readFile(std::string(KOV_MESH_FIXTURES "/") + GetParam().fixture);
+    ASSERT_FALSE(expected.empty()) << GetParam().fixture;
+    EXPECT_BYTES(expected, kovtest::MaterialsByName(binary.text()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MeshExport, MeshKeepsItsBytes,
+    testing::Values(KeptBytesCase{"FlatGridTwoSubMaterials", FlatGrid,
+                                  [](INode* node) {
+                                      Mtl* multi = KovStandin_AddMaterial(L"Multi", Class_ID(0x200, 0));
+                                      KovStandin_SetSubMaterialCount(multi, 2);
+                                      KovStandin_SetSubMaterial(multi, 0, TexturedMaterial(L"Low"));
+                                      KovStandin_SetSubMaterial(multi, 1, TexturedMaterial(L"High"));
+                                      KovStandin_SetNodeMaterial(node, multi);
+                                  },
+                                  "flat_grid.zevpart"},
+                    KeptBytesCase{"FanOfFlatFaces", [] { return Fan(false); }, [](INode*) {}, "fan.zevpart"},
+                    KeptBytesCase{
+                        "TexturedFanOfFlatFaces", [] { return Fan(true); },
+                        [](INode* node) { KovStandin_SetNodeMaterial(node, TexturedMaterial(L"Fan")); },
+                        "textured_fan.zevpart"}),
+    [](const testing::TestParamInfo<KeptBytesCase>& info) { return std::string(info.param.label); });
+
+// A writer that fails when the first part reaches it, as a lost connection
+// does.
+class FailingWriter : public kov::kovSceneapi_oo {
+public:
+    using kov::kovSceneapi_oo::kovSceneapi_oo;
+    kovScene_api* api() override { throw std::runtime_error("connection lost"); }
+};
+
+TEST_F(MeshExportTest, TemporaryMeshIsDeletedWhenTheExportIsLeftByAnException)
+{
+    Object* obj = nullptr;
+    INode* node = AddMeshNode(L"Quad", Quad(), &obj);
+    KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_TEMPORARY);
+    FailingWriter failing(&out.factory);
+    exporter->sceneApi = &failing;
+    KovStandin_ClearCalls();
+
+    EXPECT_THROW(exporter->ExportMesh(node), std::runtime_error);
+    EXPECT_EQ(KovStandin_Calls(L"DeleteMe").size(), 1u);
+    EXPECT_EQ(KovStandin_TemporaryObjectsAlive(), 0);
 }
 
 // What leaves a node out: the result, whether anything was written, and

@@ -19,7 +19,10 @@ struct NarrowCase {
 
 class WideToNarrowCases : public ::testing::TestWithParam<NarrowCase> {};
 
-TEST_P(WideToNarrowCases, KeepsTheLowByteOfEachUnit)
+// Latin-1 texts keep one byte per character, as the files and the renderer
+// expect; a text with any character above U+00FF is UTF-8 throughout, so
+// that distinct names stay distinct and whole.
+TEST_P(WideToNarrowCases, Latin1ByteForByteAnyOtherTextAsUtf8)
 {
     const std::string actual = WideToNarrow(GetParam().wide.c_str());
     EXPECT_EQ(actual.size(), GetParam().narrow.size());
@@ -29,12 +32,36 @@ TEST_P(WideToNarrowCases, KeepsTheLowByteOfEachUnit)
 const NarrowCase kNarrowCases[] = {
     {"Empty", L"", ""},
     {"Ascii", L"Box001", "Box001"},
-    {"Latin1", L"Caf\u00e9 \u00ff", "Caf\xe9 \xff"},
-    {"HighByteDropped", L"a\u0141b\u20ac", "aAb\xac"},
-    {"LowByteZeroEnds", L"abcde\u0100f", "abcde"},
+    {"Latin1", L"Caf\u00e9 \u00ff\u0080", "Caf\xe9 \xff\x80"},
     {"CutAfter1023", std::wstring(2000, L'x'), std::string(1023, 'x')},
     {"Exactly1023", std::wstring(1023, L'y'), std::string(1023, 'y')},
-    {"EndsBeforeTheCut", std::wstring(1022, L'z') + L"\u0200" + L"zz", std::string(1022, 'z')},
+    // Once the high byte was dropped: all three were "-".
+    {"Cjk", L"\u4e2d", "\xe4\xb8\xad"},
+    {"OtherCjk", L"\u592d", "\xe5\xa4\xad"},
+    {"CjkOnceACarriageReturn", L"\u4e0d", "\xe4\xb8\x8d"},
+    // Once these ended the text.
+    {"LowByteZero", L"abcde\u0100f", "abcde\xc4\x80" "f"},
+    {"Emoji", L"a\U0001F600b",
+     "a\xf0\x9f\x98\x80"
+     "b"},
+    // Latin-1 characters of a UTF-8 text take two bytes.
+    {"LatinWithOthers", L"\u00e9\u0141\u20ac", "\xc3\xa9\xc5\x81\xe2\x82\xac"},
+    {"CombiningMark", L"e\u0301", "e\xcc\x81"},
+    {"LoneSurrogates",
+     L"a\xd83d"
+     L"b\xde00",
+     "a\xef\xbf\xbd"
+     "b\xef\xbf\xbd"},
+    {"CutAfter1023Characters", std::wstring(1000, L'z') + std::wstring(30, L'\u4e2d'),
+     std::string(1000, 'z') +
+         [] {
+             std::string cjk;
+             for (int i = 0; i < 23; ++i) cjk += "\xe4\xb8\xad";
+             return cjk;
+         }()},
+    // A pair counts as one character and is never split.
+    {"PairAtTheCut", std::wstring(1022, L'p') + L"\U0001F600\U0001F600",
+     std::string(1022, 'p') + "\xf0\x9f\x98\x80"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, WideToNarrowCases, ::testing::ValuesIn(kNarrowCases),

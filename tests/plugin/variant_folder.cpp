@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include <maxversion.h>
+#include <plugapi.h>
 
 namespace {
 

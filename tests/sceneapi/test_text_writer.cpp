@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::string_literals;
@@ -40,6 +41,18 @@ TEST(TextWriterNames, QuotedOrHexadecimal)
         EXPECT_TRUE(out->materialRef(c.name));
         EXPECT_TRUE(SameBytes(c.expected, out.bytes()));
     }
+}
+
+// A name or text value past the print bound is written whole, closing quote
+// included, so the rest of the file stays out of it.
+TEST(TextWriterNames, LongerThanThePrintBoundKeepTheirQuotes)
+{
+    const std::string name(kPrintBound + 10, 'n');
+    Captured out;
+    EXPECT_TRUE(out->materialRef(name.c_str()));
+    EXPECT_TRUE(SameBytes("material \"" + name + "\"\n", out.taken()));
+    EXPECT_TRUE(out->param("v", kovText, name.c_str()));
+    EXPECT_TRUE(SameBytes("\"v\" \"" + name + "\",\n", out.taken()));
 }
 
 TEST(TextWriterHexData, IconAndBinaryData)
@@ -256,7 +269,8 @@ TEST(TextWriterNullStream, WholeSceneWritesNothingAndFailsNothing)
     EXPECT_TRUE(api.render());
 }
 
-// A locale other than "C" that this system offers, or null.
+// A locale other than "C" that this system offers, one with a decimal comma
+// first, set for the process; null when there is none.
 const char* OtherNumericLocale()
 {
     static const char* const candidates[] = {
@@ -269,24 +283,37 @@ const char* OtherNumericLocale()
     return nullptr;
 }
 
-TEST(TextWriterLocale, CWhileAWriterExistsAndRestoredAfter)
+// The writer's "C" holds on its own thread only: another thread keeps the
+// locale the process had, one that switches the process's locale meanwhile
+// changes nothing in the file, and the process's locale is left as it was.
+TEST(TextWriterLocale, OnlyTheWritersThreadWritesPoints)
 {
     const char* other = OtherNumericLocale();
     if (other == nullptr) GTEST_SKIP() << "no numeric locale besides C on this system";
-    const std::string before = other;
+    const std::string otherName = other;
+    auto elsewhere = [](const char* switchTo) {
+        std::string seen;
+        std::thread([&seen, switchTo] {
+            if (switchTo != nullptr) std::setlocale(LC_NUMERIC, switchTo);
+            seen = std::setlocale(LC_NUMERIC, nullptr);
+        }).join();
+        return seen;
+    };
+    const float half = 0.5f;
+    const double quarter = 0.25;
     {
         Captured out;
-        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-        const float half = 0.5f;
+        EXPECT_EQ(elsewhere(nullptr), otherName);
         out->param("v", kovFloat, &half);
-        EXPECT_TRUE(SameBytes("\"v\" 0.5,\n", out.bytes()));
         {
             kovScene_api_file second(nullptr, true);
-            EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+            EXPECT_EQ(elsewhere("C"), "C");
         }
-        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        EXPECT_EQ(elsewhere(otherName.c_str()), otherName);
+        out->param("w", kovDouble, &quarter);
+        EXPECT_TRUE(SameBytes("\"v\" 0.5,\n\"w\" 0.2500000000000000,\n", out.bytes()));
     }
-    EXPECT_EQ(before, std::setlocale(LC_NUMERIC, nullptr));
+    EXPECT_EQ(otherName, std::setlocale(LC_NUMERIC, nullptr));
     std::setlocale(LC_NUMERIC, "C");
 }
 

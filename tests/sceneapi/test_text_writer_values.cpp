@@ -5,8 +5,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,25 @@ TEST(TextWriterArrays, BinaryBlocks)
          "\"v\" [ 1 2 3,4 5 6 ] ,\n"},
         {"bools", true, ArrayParam<std::int32_t>(kovBool, {1, 0, 5}), "\"v\" [ 1,0,1 ] ,\n"},
     });
+}
+
+// An array descriptor is a pointer and a 32-bit count, 12 bytes with
+// nothing after them to read.
+TEST(TextWriterArrays, DescriptorOfTwelveBytes)
+{
+    const std::int32_t values[] = {3, 4};
+    const void* data = values;
+    const std::uint32_t count = 2;
+    std::unique_ptr<unsigned char[]> descriptor(new unsigned char[12]);
+    std::memcpy(descriptor.get(), &data, 8);
+    std::memcpy(descriptor.get() + 8, &count, 4);
+    Captured out(true);
+    EXPECT_TRUE(out->param("v", kovArray + kovInt, descriptor.get()));
+    EXPECT_TRUE(
+        SameBytes("\"v\" [ \x01\x02\x03"
+                  "i\x02\x00\x00\x00"
+                  "\x03\x00\x00\x00\x04\x00\x00\x00] ,\n"s,
+                  out.bytes()));
 }
 
 TEST(TextWriterArrays, TextForm)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <ICustAttribContainer.h>
+#include <plugapi.h>
 #include <gencam.h>
 #include <shape.h>
 #include <spline3d.h>
@@ -110,7 +111,11 @@ TEST(Shapes, CustomAttributes)
     ICustAttribContainer* container = shape->GetCustAttribContainer();
     ASSERT_NE(container, nullptr);
     ASSERT_EQ(container->GetNumCustAttribs(), 2);
+#if MAX_RELEASE >= 24000
+    EXPECT_STREQ(container->GetCustAttrib(0)->GetName(false), L"first");
+#else
     EXPECT_STREQ(container->GetCustAttrib(0)->GetName(), L"first");
+#endif
     EXPECT_EQ(container->GetCustAttrib(1)->GetParamBlock(0), nullptr);
     EXPECT_EQ(container->GetCustAttrib(2), nullptr);
 

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ public:
     MessageBoxWatcher& operator=(const MessageBoxWatcher&) = delete;
 
     std::vector<ShownMessageBox> shown;
+    // Runs while each box is up, before it is answered.
+    std::function<void()> onShow;
 
 private:
     static MessageBoxWatcher*& Current()
@@ -64,8 +68,19 @@ private:
     static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam)
     {
         MessageBoxWatcher* self = Current();
+        if (code == HCBT_DESTROYWND && self) {
+            // A handle may come back for a later box once this one is gone.
+            HWND gone = reinterpret_cast<HWND>(wParam);
+            auto& open = self->answered;
+            open.erase(std::remove(open.begin(), open.end(), gone), open.end());
+        }
         if (code == HCBT_ACTIVATE && self) {
             HWND box = reinterpret_cast<HWND>(wParam);
+            // A box that loses and regains activation (another process's window
+            // under load) is still one box.
+            if (std::find(self->answered.begin(), self->answered.end(), box) != self->answered.end()) {
+                return CallNextHookEx(nullptr, code, wParam, lParam);
+            }
             wchar_t className[64] = {};
             GetClassNameW(box, className, 64);
             if (lstrcmpW(className, L"#32770") == 0) {
@@ -76,6 +91,8 @@ private:
                 shown.owner = GetWindow(box, GW_OWNER);
                 EnumChildWindows(box, &MessageBoxWatcher::Child, reinterpret_cast<LPARAM>(&shown));
                 self->shown.push_back(shown);
+                self->answered.push_back(box);
+                if (self->onShow) self->onShow();
                 PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             }
         }
@@ -83,6 +100,7 @@ private:
     }
 
     HHOOK hook = nullptr;
+    std::vector<HWND> answered;  // boxes recorded and answered, still open
 };
 
 }  // namespace kovtest

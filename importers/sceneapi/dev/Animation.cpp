@@ -8,8 +8,8 @@
 
 namespace kov {
 
-FBXAnimation::FBXAnimation(std::string name, float startTime, float duration, bool interpolate)
-    : name(std::move(name)), startTime(startTime), duration(duration), interpolate(interpolate)
+FBXAnimation::FBXAnimation(std::string animationName, float start, float length, bool interpolated)
+    : name(std::move(animationName)), startTime(start), duration(length), interpolate(interpolated)
 {
 }
 

@@ -15,7 +15,7 @@ namespace kov {
 
 class FBXAnimation : public Animation {
 public:
-    FBXAnimation(std::string name, float startTime, float duration, bool interpolate);
+    FBXAnimation(std::string animationName, float start, float length, bool interpolated);
     ~FBXAnimation() override;
 
     // Keys are written in the order added; nothing sorts or merges them.

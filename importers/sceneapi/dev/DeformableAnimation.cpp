@@ -9,8 +9,8 @@
 
 namespace kov {
 
-DeformableAnimation::DeformableAnimation(std::string name, float startTime, float duration)
-    : name(std::move(name)), startTime(startTime), duration(duration)
+DeformableAnimation::DeformableAnimation(std::string animationName, float start, float length)
+    : name(std::move(animationName)), startTime(start), duration(length)
 {
 }
 
@@ -20,9 +20,9 @@ void DeformableAnimation::addFrame(Frame frame) { frames.push_back(std::move(fra
 
 void DeformableAnimation::addTimestamp(std::int32_t time) { timestamps.push_back(time); }
 
-void DeformableAnimation::setMaterial(std::shared_ptr<Material> material)
+void DeformableAnimation::setMaterial(std::shared_ptr<Material> m)
 {
-    this->material = std::move(material);
+    material = std::move(m);
 }
 
 void DeformableAnimation::define(kovSceneapi_oo&) {}

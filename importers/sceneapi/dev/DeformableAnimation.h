@@ -21,13 +21,13 @@ public:
         std::int32_t frameNumber;
     };
 
-    DeformableAnimation(std::string name, float startTime, float duration);
+    DeformableAnimation(std::string animationName, float start, float length);
     ~DeformableAnimation() override;
 
     void addFrame(Frame frame);
     void addTimestamp(std::int32_t time);
     // Given to every frame mesh when the animation is written.
-    void setMaterial(std::shared_ptr<Material> material);
+    void setMaterial(std::shared_ptr<Material> m);
 
     // Renames each frame mesh and gives it the material before writing it;
     // the meshes keep both afterwards.

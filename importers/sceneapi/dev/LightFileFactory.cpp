@@ -215,8 +215,13 @@ bool LightFileFactory::release(std::string& reason) noexcept
     if (stream == nullptr) return true;
     std::FILE* closing = stream;
     stream = nullptr;
-    if (std::fclose(closing) != 0) {
-        reason = lastFileError();
+    // Flushed on its own first: some runtimes' fclose drops the failure of
+    // its final flush.
+    const bool flushed = std::fflush(closing) == 0;
+    if (!flushed) reason = lastFileError();
+    const bool closed = std::fclose(closing) == 0;
+    if (flushed && !closed) reason = lastFileError();
+    if (!flushed || !closed) {
         std::perror("closing file");
         discard();
         return false;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "Log.h"
 #include "RendererRegistry.h"
@@ -49,11 +50,15 @@ void LightLinkFactory::begin(kovSceneapi_oo*) {}
 void LightLinkFactory::close()
 {
     if (!liveApi) return;
-    liveApi->disconnect();
+    const bool delivered = liveApi->disconnect();
+    const bool wasConnected = connected;
     unload_tessaro_live();
     liveApi = nullptr;
     connected = false;
+    if (wasConnected && !delivered) throw std::runtime_error("Tessaro did not receive the whole scene");
 }
+
+void LightLinkFactory::setWaitObserver(WaitObserver observer) { waitObserver = std::move(observer); }
 
 bool LightLinkFactory::connectOn(std::int32_t candidate, std::int32_t mode)
 {
@@ -67,7 +72,10 @@ bool LightLinkFactory::runningPorts(InstanceQuery* query, std::set<int>& ports)
     if (!list) return false;
     std::string text(list);
     FILE_LOG(logDEBUG) << "running_tessaro_list: " << text;
-    ports = RendererRegistry::parseRunningInstances(text, minMajorVersion);
+    ports.clear();
+    for (int listed : RendererRegistry::parseRunningInstances(text, minMajorVersion)) {
+        if (listed >= 1 && listed <= 65535) ports.insert(listed);
+    }
     return true;
 }
 
@@ -75,12 +83,7 @@ bool LightLinkFactory::connect()
 {
     liveApi = nullptr;
     kovScene_api* linked = kov_get_linked_api(kLibraryMin, kLibraryMax);
-    if (!linked) {
-        // A library that gave no interface is not kept loaded: nothing would
-        // release it.
-        unload_tessaro_live();
-        throw std::runtime_error("Could not get a linked api");
-    }
+    if (!linked) throw std::runtime_error("Could not get a linked api");
     liveApi = linked;
     liveApi->id(id);
 
@@ -91,6 +94,7 @@ bool LightLinkFactory::connect()
     bool success = false;
     int registryPort = 0, registryMaxPort = 0;
     if (!before.empty()) {
+        // The field's -1 is no port: S0 holds only ports of 1 to 65535.
         std::int32_t chosen = before.count(port) ? port : *before.rbegin();
         if (!connectOn(chosen, kModeRunning)) {
             throw std::runtime_error("Connection failed, presumed rejected by Tessaro");
@@ -104,10 +108,15 @@ bool LightLinkFactory::connect()
             success = true;
         } else if (RendererRegistry::launch(minMajorVersion, kLaunchMax)) {
             bool found = false;
+            bool cancelled = false;
             int candidate = 0;
             if (query) {
                 std::set<int> after;
                 for (int poll = 0; poll < kPolls && !found; ++poll) {
+                    if (waitObserver && !waitObserver(poll, kPolls)) {
+                        cancelled = true;
+                        break;
+                    }
                     RendererRegistry::sleepMs(kPollIntervalMs);
                     runningPorts(query, after);
                     for (int p : after) {
@@ -119,7 +128,9 @@ bool LightLinkFactory::connect()
                     }
                 }
             }
-            if (found && candidate > 0) {
+            if (cancelled) {
+                // The user ended the wait: no further attempt.
+            } else if (found && candidate > 0) {
                 if (connectOn(candidate, kModeLaunched)) {
                     port = candidate;
                     success = true;

@@ -13,6 +13,30 @@ const std::int64_t kLogSizeLimit = 0x1400000;  // 20 MiB
 
 }  // namespace
 
+std::string LogEscape(const std::string& message)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(message.size());
+    for (char c : message) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped.push_back(c);
+        } else if (c == '\n') {
+            escaped += "\\n";
+        } else if (c == '\r') {
+            escaped += "\\r";
+        } else if (c == '\t') {
+            escaped += "\\t";
+        } else {
+            escaped += "\\x";
+            escaped.push_back(digits[byte >> 4]);
+            escaped.push_back(digits[byte & 0x0F]);
+        }
+    }
+    return escaped;
+}
+
 std::string NowTime()
 {
     char buffer[200];

@@ -23,6 +23,11 @@ enum LogLevel {
 // The highest level that is written.
 const LogLevel logThreshold = logDEBUG4;
 
+// The message with its control characters escaped, so that one statement is
+// always one line: a line feed as \n, a carriage return as \r, a tab as \t,
+// every other one as \x and two hexadecimal digits.
+std::string LogEscape(const std::string& message);
+
 // The time text of a line: local "HH:mm:ss", ".", and the milliseconds since
 // the process's first log line, modulo 1000.
 std::string NowTime();
@@ -42,6 +47,9 @@ public:
 
 protected:
     std::ostringstream os;
+
+private:
+    std::size_t prefixLength = 0;  // the message starts here in os
 };
 
 // Owns the process-wide log stream and writes finished lines to it.
@@ -61,8 +69,9 @@ class FILELog : public Log<Output2FILE> {};
 template <typename OutputPolicy>
 Log<OutputPolicy>::~Log()
 {
-    os << '\n';
-    OutputPolicy::output(os.str());
+    const std::string line = os.str();
+    const std::size_t start = prefixLength < line.size() ? prefixLength : line.size();
+    OutputPolicy::output(line.substr(0, start) + LogEscape(line.substr(start)) + '\n');
 }
 
 template <typename OutputPolicy>
@@ -75,6 +84,7 @@ std::ostringstream& Log<OutputPolicy>::entry(LogLevel level, const char* sourceP
     os << base << ":" << line << " "
        << "- " << NowTime() << " " << levelName(level) << ": "
        << " ";
+    prefixLength = os.str().size();
     return os;
 }
 

@@ -27,7 +27,7 @@ float clampUnit(float value)
     return value;
 }
 
-Material::Material(std::string name) : defined(false), name(std::move(name)) {}
+Material::Material(std::string materialName) : defined(false), name(std::move(materialName)) {}
 
 Material::~Material() = default;
 
@@ -58,8 +58,8 @@ void Material::define(kovSceneapi_oo& writer)
     defined = true;
 }
 
-Diffuse::Diffuse(std::string name)
-    : Material(std::move(name)), color{0.75f, 0.5f, 0.5f}, useVertexColor(false)
+Diffuse::Diffuse(std::string materialName)
+    : Material(std::move(materialName)), color{0.75f, 0.5f, 0.5f}, useVertexColor(false)
 {
     setShaderType("kov_diffuse");
 }
@@ -101,8 +101,8 @@ void Diffuse::writeShader(kovSceneapi_oo& writer)
     endShaders(api, api->currentShader());
 }
 
-CurveMaterial::CurveMaterial(std::string name)
-    : Material(std::move(name)), color{0.75f, 0.5f, 0.5f}, useVertexColor(false), value(0.1f), hue(0.1f)
+CurveMaterial::CurveMaterial(std::string materialName)
+    : Material(std::move(materialName)), color{0.75f, 0.5f, 0.5f}, useVertexColor(false), value(0.1f), hue(0.1f)
 {
     setShaderType("kov_diffuse");
 }
@@ -139,8 +139,8 @@ void CurveMaterial::writeShader(kovSceneapi_oo& writer)
     api->flags(kMaterialFlags);
 }
 
-AreaLightMaterial::AreaLightMaterial(std::string name)
-    : Material(std::move(name)), color{1.0f, 1.0f, 1.0f}, power(100.0f), lumen(false)
+AreaLightMaterial::AreaLightMaterial(std::string materialName)
+    : Material(std::move(materialName)), color{1.0f, 1.0f, 1.0f}, power(100.0f), lumen(false)
 {
     setShaderType("kov_mesh_light");
 }

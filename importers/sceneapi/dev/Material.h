@@ -31,7 +31,7 @@ public:
     void setShaderType(std::string type);
 
 protected:
-    explicit Material(std::string name);
+    explicit Material(std::string materialName);
 
     bool defined;
     std::string name;
@@ -45,7 +45,7 @@ using Color3 = std::array<float, 3>;
 // Plain diffuse colour, optionally driven by the mesh's vertex colours.
 class Diffuse : public Material {
 public:
-    explicit Diffuse(std::string name);
+    explicit Diffuse(std::string materialName);
     ~Diffuse() override;
 
     void writeShader(kovSceneapi_oo& writer) override;
@@ -62,7 +62,7 @@ private:
 // Hair curves: a diffuse shader fed by the curve randomisation shader.
 class CurveMaterial : public Material {
 public:
-    explicit CurveMaterial(std::string name);
+    explicit CurveMaterial(std::string materialName);
     ~CurveMaterial() override;
 
     void writeShader(kovSceneapi_oo& writer) override;
@@ -81,7 +81,7 @@ private:
 // Emitting material of the meshes that stand for area lights.
 class AreaLightMaterial : public Material {
 public:
-    explicit AreaLightMaterial(std::string name);
+    explicit AreaLightMaterial(std::string materialName);
     ~AreaLightMaterial() override;
 
     void writeShader(kovSceneapi_oo& writer) override;

@@ -10,9 +10,8 @@ using kov::RegKey;
 
 namespace {
 
-// Buffer sizes of the registry reads, in bytes.
+// Buffer sizes of the registry reads that validate or search, in bytes.
 const DWORD kPathBuffer = 2048;     // active path, version value, BinName, ResourceFolder
-const DWORD kFolderBuffer = 520;    // BinFolder
 const DWORD kPortTextBuffer = 512;  // a port written as text
 
 // A port value: a 32-bit number, or anything else read as decimal text.
@@ -61,9 +60,8 @@ std::wstring installKeyName(int version)
     return RendererRegistry::baseKeyName() + L"Tessaro " + kov::intToWString(version);
 }
 
-// The text value of the best installation in the range.
-std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, DWORD bufferBytes,
-                          int* version)
+// The text value of the best installation in the range, whatever its length.
+std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, int* version)
 {
     RegKey key;
     int found = 0;
@@ -72,7 +70,7 @@ std::wstring installValue(int minVersion, int maxVersion, const wchar_t* name, D
     }
     if (version) *version = found;
     std::wstring text;
-    if (!readRegistryText(key.get(), name, bufferBytes, text)) text.clear();
+    if (!readRegistryText(key.get(), name, 0, text)) text.clear();
     return text;
 }
 
@@ -216,19 +214,17 @@ int RendererRegistry::versionFromPath(const std::wstring& path)
 
 std::wstring RendererRegistry::binFolder(int minVersion, int maxVersion, int* version)
 {
-    return installValue(minVersion, maxVersion, L"BinFolder", kFolderBuffer, version);
+    return installValue(minVersion, maxVersion, L"BinFolder", version);
 }
 
-// Read back at the length that validation accepted, so that a long path that
-// made the installation count is not lost here.
 std::wstring RendererRegistry::binName(int minVersion, int maxVersion)
 {
-    return installValue(minVersion, maxVersion, L"BinName", kPathBuffer, nullptr);
+    return installValue(minVersion, maxVersion, L"BinName", nullptr);
 }
 
 std::wstring RendererRegistry::resourceFolder(int minVersion, int maxVersion)
 {
-    return installValue(minVersion, maxVersion, L"ResourceFolder", kPathBuffer, nullptr);
+    return installValue(minVersion, maxVersion, L"ResourceFolder", nullptr);
 }
 
 int RendererRegistry::farlinkPorts(int minVersion, int maxVersion, int& port, int& maxPort)

@@ -31,8 +31,8 @@ public:
     static long validateInstallKey(const std::wstring& subkey, HKEY root, kov::RegKey& key);
     static int versionFromPath(const std::wstring& path);
 
-    // Values of the best installation; empty when there is none or the value
-    // cannot be read. binFolder sets *version only when an installation was
+    // Values of the best installation, at whatever length the registry holds
+    // them; empty when there is none or the value cannot be read. binFolder sets *version only when an installation was
     // found.
     static std::wstring binFolder(int minVersion, int maxVersion, int* version = nullptr);
     static std::wstring binName(int minVersion, int maxVersion);

@@ -14,8 +14,8 @@ const char kPlasticType[] = "kov_plastic_simple";
 const std::uint32_t kMaterialFlags = 4096;
 }  // namespace
 
-SmartMaterial::SmartMaterial(std::string name)
-    : Material(std::move(name)),
+SmartMaterial::SmartMaterial(std::string materialName)
+    : Material(std::move(materialName)),
       diffuseColor{0.75f, 0.5f, 0.5f},
       specularColor{0.0f, 0.0f, 0.0f},
       hasSpecularColor(false),

@@ -15,7 +15,7 @@ namespace kov {
 
 class SmartMaterial : public Material {
 public:
-    explicit SmartMaterial(std::string name);
+    explicit SmartMaterial(std::string materialName);
     ~SmartMaterial() override;
 
     void writeShader(kovSceneapi_oo& writer) override;

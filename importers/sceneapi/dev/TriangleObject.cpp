@@ -16,16 +16,40 @@ TriangleObject::TriangleObject(std::string name) : LightGeometry(std::move(name)
 
 TriangleObject::~TriangleObject() = default;
 
-void TriangleObject::addVertex(float x, float y, float z) { vertices_.insert(vertices_.end(), {x, y, z}); }
+void TriangleObject::reserve(std::size_t vertices, std::size_t triangles, bool uvs)
+{
+    vertices_.reserve(vertices * 3);
+    normals_.reserve(vertices * 3);
+    if (uvs) uv_.reserve(vertices * 2);
+    triangles_.reserve(triangles * 3);
+}
+
+void TriangleObject::addVertex(float x, float y, float z)
+{
+    vertices_.push_back(x);
+    vertices_.push_back(y);
+    vertices_.push_back(z);
+}
 
 void TriangleObject::addTriangle(std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    triangles_.insert(triangles_.end(), {a, b, c});
+    triangles_.push_back(a);
+    triangles_.push_back(b);
+    triangles_.push_back(c);
 }
 
-void TriangleObject::addUV(float u, float v) { uv_.insert(uv_.end(), {u, v}); }
+void TriangleObject::addUV(float u, float v)
+{
+    uv_.push_back(u);
+    uv_.push_back(v);
+}
 
-void TriangleObject::addNormal(float x, float y, float z) { normals_.insert(normals_.end(), {x, y, z}); }
+void TriangleObject::addNormal(float x, float y, float z)
+{
+    normals_.push_back(x);
+    normals_.push_back(y);
+    normals_.push_back(z);
+}
 
 void TriangleObject::addTriangleUV(std::int32_t a, std::int32_t b, std::int32_t c)
 {

@@ -6,6 +6,7 @@
 
 #include "LightNode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     void define(kovSceneapi_oo& writer) override;
     std::uint64_t byteSize() const override;
 
+    // Room for this many vertices, each with a normal and, with uvs, a
+    // texture coordinate, and this many triangles, so that a mesh whose
+    // size is known is held at that size.
+    void reserve(std::size_t vertices, std::size_t triangles, bool uvs);
     void addVertex(float x, float y, float z);
     void addTriangle(std::int32_t a, std::int32_t b, std::int32_t c);
     void addUV(float u, float v);

@@ -41,7 +41,7 @@ struct ShaderBlock {
 class kovScene_api_file : public kovScene_api {
 public:
     // The stream stays the caller's; a null stream writes nothing at all.
-    kovScene_api_file(std::FILE* stream, bool binaryArrays);
+    kovScene_api_file(std::FILE* out, bool binary);
     ~kovScene_api_file() override;
 
     void reservedVoid1() override;
@@ -184,5 +184,4 @@ private:
     std::vector<std::uint32_t> listWords;
     std::unique_ptr<char[]> formatBuffer;
     std::unique_ptr<char[]> outputBuffer;
-    std::unique_ptr<char[]> savedLocale;
 };

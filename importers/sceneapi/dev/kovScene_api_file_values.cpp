@@ -50,7 +50,13 @@ void kovScene_api_file::writeValue(std::uint32_t type, const void* value)
 {
     if (value == nullptr) return;
     if (type > kovArray && type < 2 * static_cast<std::uint32_t>(kovArray)) {
-        writeArray(type - kovArray, load<kovArrayValue>(value, 0));
+        // The descriptor is a pointer and a 32-bit count, 12 bytes: the padding
+        // of kovArrayValue is not the caller's to provide.
+        kovArrayValue array;
+        array.data = load<const void*>(value, 0);
+        std::memcpy(&array.count, static_cast<const unsigned char*>(value) + sizeof array.data,
+                    sizeof array.count);
+        writeArray(type - kovArray, array);
         return;
     }
     writeScalar(type, value);

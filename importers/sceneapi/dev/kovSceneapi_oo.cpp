@@ -28,7 +28,7 @@ void passArray(kovScene_api* api, const std::string& name, std::uint32_t element
 
 }  // namespace
 
-kovSceneapi_oo::kovSceneapi_oo(LightFactory* factory) : factory(factory)
+kovSceneapi_oo::kovSceneapi_oo(LightFactory* lightFactory) : factory(lightFactory)
 {
     setApi(factory->api());
     if (sceneApi == nullptr) return;

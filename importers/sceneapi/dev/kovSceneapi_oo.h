@@ -26,7 +26,7 @@ public:
     // renderer reachable, for instance) leaves this constructor. Over a
     // non-null interface the factory writes its preamble, then the banner and
     // the version line follow.
-    explicit kovSceneapi_oo(LightFactory* factory);
+    explicit kovSceneapi_oo(LightFactory* lightFactory);
     kovSceneapi_oo(const kovSceneapi_oo&) = delete;
     kovSceneapi_oo& operator=(const kovSceneapi_oo&) = delete;
 

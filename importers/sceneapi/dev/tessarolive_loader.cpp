@@ -40,18 +40,27 @@ LiveRoot* liveRoot(int minVersion, int maxVersion)
     return loaderRecord->root;
 }
 
+// Whether something is there, for the log, which holds no addresses.
+const char* presence(const void* pointer) { return pointer ? "loaded" : "none"; }
+
 }  // namespace
 
 kovScene_api* kov_get_linked_api(int minVersion, int maxVersion)
 {
     LiveRoot* root = liveRoot(minVersion, maxVersion);
-    return root ? root->linkedApi() : nullptr;
+    if (!root) return nullptr;
+    kovScene_api* api = root->linkedApi();
+    if (api) {
+        ++loaderRecord->holders;
+    } else if (loaderRecord->holders == 0) {
+        unload_tessaro_live();
+    }
+    return api;
 }
 
 InstanceQuery* kov_get_query_api(int minVersion, int maxVersion)
 {
-    FILE_LOG(logDEBUG4) << "kov_get_query_api -> tessaro_live_loader: "
-                        << static_cast<const void*>(loaderRecord);
+    FILE_LOG(logDEBUG4) << "kov_get_query_api -> tessaro_live_loader: " << presence(loaderRecord);
     LiveRoot* root = liveRoot(minVersion, maxVersion);
     return root ? root->queryApi() : nullptr;
 }
@@ -75,7 +84,7 @@ bool load_tessaro_live(tessaro_live_loader* loader, int minVersion, int maxVersi
         }
     }
     loader->module = module;
-    FILE_LOG(logDEBUG4) << "initialize shared handle: " << static_cast<const void*>(module);
+    FILE_LOG(logDEBUG4) << "initialize shared handle: " << presence(module);
     if (!module) {
         FILE_LOG(logWARNING) << "NO shared handle";
         return false;
@@ -85,13 +94,17 @@ bool load_tessaro_live(tessaro_live_loader* loader, int minVersion, int maxVersi
         // Through the generic function pointer type, which converts to any other.
         loader->root = reinterpret_cast<TessaroLiveInitialize>(reinterpret_cast<void (*)()>(entry))();
     }
-    FILE_LOG(logDEBUG4) << "Tessaro live: " << static_cast<const void*>(loader->root);
+    FILE_LOG(logDEBUG4) << "Tessaro live: " << presence(loader->root);
     return loader->root != nullptr;
 }
 
 void unload_tessaro_live()
 {
     if (!loaderRecord) return;
+    if (loaderRecord->holders > 1) {
+        --loaderRecord->holders;
+        return;
+    }
     delete loaderRecord->root;
     if (loaderRecord->module) FreeLibrary(static_cast<HMODULE>(loaderRecord->module));
     delete loaderRecord;

@@ -34,16 +34,20 @@ typedef LiveRoot* (*TessaroLiveInitialize)();
 struct tessaro_live_loader {
     LiveRoot* root = nullptr;
     void* module = nullptr;  // HMODULE
+    int holders = 0;         // live scene interfaces handed out and not yet released
 };
 
-// The live scene interface and the query interface of the library; the
-// library is loaded on the first request. Null when it cannot be loaded or
-// the root object gives none.
+// The live scene interface of the library; the library is loaded on the
+// first request. Every interface handed out holds the library until one
+// unload_tessaro_live releases it. Null when the library cannot be loaded or
+// the root object gives none; a library that nobody holds is then unloaded.
 kovScene_api* kov_get_linked_api(int minVersion, int maxVersion);
+// The query interface of the library, loaded as above; holds nothing.
 InstanceQuery* kov_get_query_api(int minVersion, int maxVersion);
 
 // Loads the library into the record; true when the record holds a root.
 bool load_tessaro_live(tessaro_live_loader* loader, int minVersion, int maxVersion);
 
-// Deletes the root object, frees the library and drops the record.
+// Releases one holder; with the last one (or when nobody holds the library)
+// deletes the root object, frees the library and drops the record.
 void unload_tessaro_live();

@@ -64,7 +64,8 @@ KOV_MAXSDK_API void KovStandin_SetLightParamTexmap(IParamBlock2* block, ParamID 
 KOV_MAXSDK_API Texmap* KovStandin_NewSkyMap(Class_ID classId, const wchar_t* mapName,
                                             const wchar_t* loadedFrom);
 
-// The asset manager's search folders of a kind (copied).
+// The host's search folders of a kind of asset (copied), as
+// Interface::GetAssetDirCount and Interface::GetAssetDir answer them.
 KOV_MAXSDK_API void KovStandin_SetAssetDirs(int kind, const wchar_t* const* dirs, int n);
 
 }  // extern "C"

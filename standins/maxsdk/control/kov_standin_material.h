@@ -14,8 +14,8 @@
 //   Bitmap::DeleteThis()
 //   SubTexmapOutOfRange("<material or map name>", <i>)   (any sub-map query
 //       for a slot i that the object does not have)
-//   NonLocalisedSlotName("<material or map name>", <i>)   (2022: a sub-map
-//       slot name asked for in the non-localised form)
+//   LocalisedSlotName("<material or map name>", <i>)   (2022: a sub-map
+//       slot name asked for in the localised form)
 //   NonLocalisedParamName(<param id>)   (2022: a parameter's display name
 //       asked for in the non-localised form)
 #pragma once
@@ -75,6 +75,8 @@ KOV_MAXSDK_API void KovStandin_SetBitmapState(Texmap* map, int state);
 // A procedural map of any class that renders every pixel in one colour.
 KOV_MAXSDK_API Texmap* KovStandin_AddProceduralMap(const wchar_t* name, Class_ID classId, int channel,
                                                    BMM_Color_64 color);
+// The colour that a procedural map renders from now on (the user edits it).
+KOV_MAXSDK_API void KovStandin_SetProceduralColor(Texmap* map, BMM_Color_64 color);
 KOV_MAXSDK_API void KovStandin_SetUVTransform(Texmap* map, const Matrix3& uvTransform);
 
 // While on, BitmapManager::Create makes nothing and answers null (it is

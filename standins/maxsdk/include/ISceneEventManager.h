@@ -70,10 +70,15 @@ public:
     virtual BOOL VerboseDeleted() { return FALSE; }
 };
 
-typedef ULONG_PTR CallbackKey;
+namespace SceneEventNamespace {
+// The key of a registered callback.
+typedef DWORD CallbackKey;
+}  // namespace SceneEventNamespace
 
 class ISceneEventManager {
 public:
+    typedef SceneEventNamespace::CallbackKey CallbackKey;
+
     // Never 0 for a registered callback.
     virtual CallbackKey RegisterCallback(INodeEventCallback* callback, BOOL polling = FALSE,
                                          DWORD delayMilliseconds = 0, BOOL callbackOnReSet = FALSE) = 0;

@@ -1,7 +1,8 @@
 // File paths of the host (MaxSDK::Util::Path).
 //
 // Stand-in: an owned copy of the text; resolving makes it absolute against
-// the current folder (the host would also search its asset folders).
+// the current folder (the host would also search its asset folders) and
+// keeps the result with the path until it is resolved again or changed.
 #pragma once
 
 #include "strbasic.h"
@@ -20,12 +21,13 @@ public:
     ~Path();
 
     // The absolute form of the path; an empty path stays empty.
-    Path GetResolvedAbsolutePath() const;
+    const Path& GetResolvedAbsolutePath() const;
     // Never null.
     const MCHAR* GetCStr() const;
 
 private:
     MSTR text;
+    mutable Path* resolved;  // made by GetResolvedAbsolutePath
 };
 
 }  // namespace Util

@@ -57,7 +57,7 @@ private:
 
 class CoreExport ActionTable {
 public:
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     ActionTable(ActionTableId id, ActionContextId contextId, const MSTR& name, HACCEL hDefaults, int numIds,
                 ActionDescription* pOps, HINSTANCE hInst);
 #else

@@ -62,10 +62,6 @@ class Bitmap {
 public:
     virtual int Width() = 0;
     virtual int Height() = 0;
-    // Copies the description of the file the bitmap was loaded from into
-    // bi (name and size); FALSE, leaving bi alone, for a bitmap that was
-    // not loaded from a file.
-    virtual BOOL GetImageInfo(BitmapInfo* bi) = 0;
     // Stores `count` pixels from (x, y) along the row; the number stored.
     virtual int PutPixels(int x, int y, int count, const BMM_Color_64* pixels) = 0;
     virtual BMMRES OpenOutput(BitmapInfo* bi) = 0;
@@ -81,6 +77,10 @@ class BitmapManager {
 public:
     // A new bitmap of bi's size and type; null when it cannot be made.
     virtual Bitmap* Create(BitmapInfo* bi) = 0;
+    // Fills bi with the description of the image file `filename` (the file
+    // the host finds under that name, its size); BMMRES_SUCCESS (0) when it
+    // knows the file, else an error code, leaving bi alone.
+    virtual BMMRES GetImageInfo(BitmapInfo* bi, const MCHAR* filename) = 0;
 
 protected:
     virtual ~BitmapManager() {}

@@ -2,9 +2,9 @@
 // slots and parameter blocks, and a map's channel, UV transform and
 // rendering into a bitmap.
 //
-// Release variants: the sub-map slot name takes a second argument (the
-// localised form) in 2022 only; it defaults to true there, so a call
-// without it compiles in every release.
+// Release variants: the sub-map slot name takes a second argument in 2022
+// only, whether to answer the localised name; there is no one-argument form
+// there.
 //
 // Stand-in: the query of a parameter block by its id sits on MtlBase rather
 // than on Animatable, which is all the plug-in needs. The stand-in host makes
@@ -35,8 +35,8 @@ public:
     // and whether the slot is switched on.
     virtual int NumSubTexmaps() = 0;
     virtual Texmap* GetSubTexmap(int i) = 0;
-#if MAX_RELEASE >= 24000
-    virtual MSTR GetSubTexmapSlotName(int i, bool localized = true) = 0;
+#if MAX_VERSION_MAJOR >= 24
+    virtual MSTR GetSubTexmapSlotName(int i, bool localized) = 0;
 #else
     virtual MSTR GetSubTexmapSlotName(int i) = 0;
 #endif

@@ -23,9 +23,10 @@ public:
     // Null for the root node.
     virtual INode* GetParentNode() = 0;
     virtual BOOL IsRootNode() = 0;
-    // Nonzero when the node is hidden; with checkLayer also when its layer
-    // is hidden.
-    virtual int IsNodeHidden(BOOL checkLayer = FALSE) = 0;
+    // Nonzero when the node is hidden, by itself or by its layer;
+    // forRenderer asks whether the renderer sees it hidden (the host's
+    // hiding by category counts only for the viewports).
+    virtual int IsNodeHidden(BOOL forRenderer = FALSE) = 0;
     // The node's object at time t; evalHidden evaluates hidden nodes too.
     // The state stays valid until the next evaluation of this node.
     virtual const ObjectState& EvalWorldState(TimeValue time, BOOL evalHidden = TRUE) = 0;

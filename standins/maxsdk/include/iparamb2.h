@@ -49,7 +49,7 @@ public:
     // definition with id -1, an empty name and type TYPE_FLOAT.
     virtual ParamDef& GetParamDef(ParamID id) = 0;
     virtual ParamType2 GetParameterType(ParamID id) = 0;
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     virtual MSTR GetLocalName(ParamID id, int tabIndex = -1, bool localName = true) = 0;
 #else
     virtual MSTR GetLocalName(ParamID id, int tabIndex = -1) = 0;

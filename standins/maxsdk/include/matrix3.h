@@ -17,7 +17,7 @@
 #include "point3.h"
 
 class GEOMEXPORT Matrix3 {
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 public:
     Matrix3();
     Matrix3(const Point3& x, const Point3& y, const Point3& z, const Point3& t);

@@ -14,3 +14,4 @@
 #include "units.h"
 #include "winutil.h"
 #include "maxapi.h"
+#include "plugapi.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "AssetManagement/AssetType.h"
 #include "coreexp.h"
 #include "interval.h"
 #include "maxtypes.h"
@@ -73,6 +74,12 @@ public:
 
     // The viewport of a window; for a null window the active viewport.
     virtual ViewExp& GetViewExp(HWND hwnd) = 0;
+
+    // The folders the host searches for files of a kind of asset, in the
+    // order it searches them; GetAssetDir answers null for an index out of
+    // range.
+    virtual int GetAssetDirCount(MaxSDK::AssetManagement::AssetType assetType) = 0;
+    virtual const MCHAR* GetAssetDir(int i, MaxSDK::AssetManagement::AssetType assetType) = 0;
 
 protected:
     ~Interface() {}

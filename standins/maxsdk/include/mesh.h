@@ -2,7 +2,8 @@
 // material ids, texture map channels and the normals the user specified.
 //
 // Stand-in: every member lives in the stand-in host library, so copies and
-// resizes allocate there. Map channels 0 to MAX_MESHMAPS - 1 only.
+// resizes allocate there. Map channels 0 to MAX_MESHMAPS - 1 only. A copy
+// does not carry the specified normals along (the host may not either).
 #pragma once
 
 #include <windows.h>
@@ -18,7 +19,8 @@ typedef Point3 UVVert;
 class MeshNormalSpec;
 
 // One triangle: three vertex indices, its smoothing-group bits and a flags
-// word whose high 16 bits are the material id.
+// word whose high 16 bits are the material id. As in the SDK, getSmGroup and
+// getMatID are not const members.
 class Face {
 public:
     DWORD v[3];
@@ -34,9 +36,9 @@ public:
         v[2] = DWORD(c);
     }
     DWORD getVert(int corner) const { return v[corner]; }
-    DWORD getSmGroup() const { return smGroup; }
+    DWORD getSmGroup() { return smGroup; }
     void setSmGroup(DWORD bits) { smGroup = bits; }
-    MtlID getMatID() const { return MtlID((flags >> 16) & 0xFFFF); }
+    MtlID getMatID() { return MtlID((flags >> 16) & 0xFFFF); }
     void setMatID(MtlID id) { flags = (flags & 0xFFFF) | (DWORD(id) << 16); }
 };
 
@@ -64,7 +66,9 @@ public:
     Face* faces;    // numFaces faces
 
     Mesh();
-    Mesh(const Mesh& from);  // deep: map channels and specified normals too
+    // Deep copies of the vertices, faces and map channels; the copy has no
+    // specified normals.
+    Mesh(const Mesh& from);
     Mesh& operator=(const Mesh& from);
     ~Mesh();
 

@@ -1,4 +1,5 @@
-// The class descriptor through which the host creates a plug-in's objects.
+// The class descriptor through which the host creates a plug-in's objects,
+// and the release and API numbers a plug-in reports to the host.
 //
 // Stand-in: the operations the host asks of every descriptor are abstract;
 // the rest answer the base defaults. ClassDesc::NonLocalizedClassName exists
@@ -13,13 +14,32 @@
 
 class ActionTable;
 
+#if MAX_VERSION_MAJOR == 21
+#define MAX_RELEASE 21000
+#define MAX_API_NUM 52
+#elif MAX_VERSION_MAJOR == 22
+#define MAX_RELEASE 22000
+#define MAX_API_NUM 55
+#elif MAX_VERSION_MAJOR == 23
+#define MAX_RELEASE 23000
+#define MAX_API_NUM 57
+#else
+#define MAX_RELEASE 24000
+#define MAX_API_NUM 60
+#endif
+#define MAX_SDK_REV 0
+
+// The version word a plug-in reports to the host: release in the upper 16
+// bits, API number in the next 8, SDK revision in the lowest 8.
+#define VERSION_3DSMAX ((MAX_RELEASE << 16) + (MAX_API_NUM << 8) + MAX_SDK_REV)
+
 class ClassDesc {
 public:
     virtual ~ClassDesc() {}
     virtual int IsPublic() = 0;
     virtual void* Create(BOOL loading = FALSE) = 0;
     virtual const MCHAR* ClassName() = 0;
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     virtual const MCHAR* NonLocalizedClassName() = 0;
 #endif
     virtual SClass_ID SuperClassID() = 0;

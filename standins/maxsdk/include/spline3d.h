@@ -52,7 +52,7 @@ public:
     int KnotCount() const { return knotCount; }
     // Knots less one for an open spline, the knots for a closed one; 0 for a
     // spline of fewer than two knots.
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     int Segments() const;
 #else
     int Segments();

@@ -15,7 +15,7 @@
 // The unit type (UNITS_*) and the scale of the system unit. Up to 2021 the
 // query is GetMasterUnitInfo; the 2022 SDK has GetSystemUnitInfo in its
 // place (stand-in: each variant declares only its own).
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 CoreExport int GetSystemUnitInfo(int* type, float* scale);
 #else
 CoreExport int GetMasterUnitInfo(int* type, float* scale);

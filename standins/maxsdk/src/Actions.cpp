@@ -132,7 +132,7 @@ BOOL ActionItem::ExecuteAction()
 
 // ---- ActionTable
 
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 ActionTable::ActionTable(ActionTableId i, ActionContextId c, const MSTR& n, HACCEL hDefaults, int numIds,
                          ActionDescription* ops, HINSTANCE module)
 #else

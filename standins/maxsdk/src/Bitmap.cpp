@@ -17,24 +17,31 @@
 namespace MaxSDK {
 namespace Util {
 
-Path::Path() {}
-Path::Path(const MCHAR* path) : text(path ? path : L"") {}
-Path::Path(const Path& other) : text(other.text) {}
+Path::Path() : resolved(nullptr) {}
+Path::Path(const MCHAR* path) : text(path ? path : L""), resolved(nullptr) {}
+Path::Path(const Path& other) : text(other.text), resolved(nullptr) {}
 Path& Path::operator=(const Path& other)
 {
+    if (this == &other) return *this;
     text = other.text;
+    delete resolved;
+    resolved = nullptr;
     return *this;
 }
-Path::~Path() {}
+Path::~Path() { delete resolved; }
 
-Path Path::GetResolvedAbsolutePath() const
+const Path& Path::GetResolvedAbsolutePath() const
 {
-    if (text.Length() == 0) return Path();
-    const DWORD size = GetFullPathNameW(text.data(), 0, nullptr, nullptr);
-    if (size == 0) return *this;
-    std::vector<wchar_t> full(size);
-    GetFullPathNameW(text.data(), size, full.data(), nullptr);
-    return Path(full.data());
+    Path absolute(*this);
+    const DWORD size = text.Length() == 0 ? 0 : GetFullPathNameW(text.data(), 0, nullptr, nullptr);
+    if (size > 0) {
+        std::vector<wchar_t> full(size);
+        GetFullPathNameW(text.data(), size, full.data(), nullptr);
+        absolute = Path(full.data());
+    }
+    if (!resolved) resolved = new Path;
+    *resolved = absolute;
+    return *resolved;
 }
 
 const MCHAR* Path::GetCStr() const { return text.data(); }
@@ -152,24 +159,14 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
     return std::fclose(f) == 0 && written;
 }
 
-StandinBitmap::StandinBitmap(const std::wstring& src, int w, int h)
-    : source(src),
-      width(w > 0 ? w : 0),
+StandinBitmap::StandinBitmap(int w, int h)
+    : width(w > 0 ? w : 0),
       height(h > 0 ? h : 0),
       pixels(size_t(width) * size_t(height), BMM_Color_64{0, 0, 0, 0})
 {
 }
 
 StandinBitmap::~StandinBitmap() {}
-
-BOOL StandinBitmap::GetImageInfo(BitmapInfo* bi)
-{
-    if (!bi || !sourceKnown || source.empty()) return FALSE;
-    bi->SetName(source.c_str());
-    bi->SetWidth(WORD(width));
-    bi->SetHeight(WORD(height));
-    return TRUE;
-}
 
 int StandinBitmap::PutPixels(int x, int y, int count, const BMM_Color_64* p)
 {
@@ -230,7 +227,19 @@ public:
                Num(bi ? bi->Type() : 0) + L")");
         if (!bi || createFails) return nullptr;
         ++liveBitmaps;
-        return new StandinBitmap(std::wstring(), bi->Width(), bi->Height());
+        return new StandinBitmap(bi->Width(), bi->Height());
+    }
+
+    BMMRES GetImageInfo(BitmapInfo* bi, const MCHAR* filename) override
+    {
+        std::wstring file;
+        const std::wstring name = filename ? filename : L"";
+        if (!bi || name.empty() || !(MaterialImageFile(name, file) || SkyImageFile(name, file)))
+            return BMMRES_ERRORTAKESPLACE;
+        bi->SetName(file.c_str());
+        bi->SetWidth(1);
+        bi->SetHeight(1);
+        return BMMRES_SUCCESS;
     }
 };
 

@@ -131,6 +131,15 @@ public:
         return viewport;
     }
 
+    int GetAssetDirCount(MaxSDK::AssetManagement::AssetType assetType) override
+    {
+        return AssetDirCount(assetType);
+    }
+    const MCHAR* GetAssetDir(int i, MaxSDK::AssetManagement::AssetType assetType) override
+    {
+        return AssetDir(i, assetType);
+    }
+
     bool DoMaxSaveAsDialog(HWND parentWnd, const MSTR& title, MSTR& fileName, MSTR& initialDir,
                            FilterList& extensionList) override
     {
@@ -183,7 +192,7 @@ Interface8* GetCOREInterface8() { return &kovstandin::Host(); }
 int GetTicksPerFrame() { return State().ticksPerFrame; }
 void SetTicksPerFrame(int ticks) { State().ticksPerFrame = ticks; }
 
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 int GetSystemUnitInfo(int* type, float* scale)
 #else
 int GetMasterUnitInfo(int* type, float* scale)

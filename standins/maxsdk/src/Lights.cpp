@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AssetManagement/iassetmanager.h"
+#include "maxapi.h"
+#include "StandinBitmap.h"
 #include "StandinHost.h"
 #include "bitmap.h"
 #include "kov_standin_lights.h"
@@ -43,7 +44,7 @@ public:
     ParamID IndextoID(int) override { return -1; }
     ParamDef& GetParamDef(ParamID) override { return none; }
     ParamType2 GetParameterType(ParamID) override { return TYPE_FLOAT; }
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     MSTR GetLocalName(ParamID, int, bool) override { return MSTR(); }
 #else
     MSTR GetLocalName(ParamID, int) override { return MSTR(); }
@@ -80,11 +81,6 @@ public:
 
     int Width() override { return 1; }
     int Height() override { return 1; }
-    BOOL GetImageInfo(BitmapInfo* bi) override
-    {
-        bi->SetName(file.c_str());
-        return TRUE;
-    }
     int PutPixels(int, int, int, const BMM_Color_64*) override { return 0; }
     BMMRES OpenOutput(BitmapInfo*) override { return BMMRES_ERRORTAKESPLACE; }
     BMMRES Write(BitmapInfo*, DWORD) override { return BMMRES_ERRORTAKESPLACE; }
@@ -105,7 +101,7 @@ public:
     MSTR GetName() const override { return MSTR(L"Map"); }
     int NumSubTexmaps() override { return 0; }
     Texmap* GetSubTexmap(int) override { return nullptr; }
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     MSTR GetSubTexmapSlotName(int, bool) override { return MSTR(); }
 #else
     MSTR GetSubTexmapSlotName(int) override { return MSTR(); }
@@ -185,28 +181,11 @@ public:
     std::vector<ReferenceTarget*> references;
 };
 
-class StandinAssetManager final : public MaxSDK::AssetManagement::IAssetManager {
-public:
-    int GetNumAssetDirs(MaxSDK::AssetManagement::AssetType kind) const override
-    {
-        auto it = dirs.find(int(kind));
-        return it == dirs.end() ? 0 : int(it->second.size());
-    }
-    const MCHAR* GetAssetDir(int i, MaxSDK::AssetManagement::AssetType kind) const override
-    {
-        auto it = dirs.find(int(kind));
-        if (it == dirs.end() || i < 0 || size_t(i) >= it->second.size()) return nullptr;
-        return it->second[size_t(i)].c_str();
-    }
-
-    std::map<int, std::vector<std::wstring>> dirs;
-};
-
 struct Lights {
     std::vector<std::unique_ptr<StandinLight>> lights;
     std::vector<std::unique_ptr<StandinParamBlock>> blocks;
     std::vector<std::unique_ptr<StandinSkyMap>> maps;
-    StandinAssetManager assets;
+    std::map<int, std::vector<std::wstring>> assetDirs;  // by kind
 };
 
 Lights& TheLights()
@@ -219,14 +198,35 @@ StandinLight* Of(LightscapeLight* light) { return static_cast<StandinLight*>(lig
 StandinParamBlock* Of(IParamBlock2* block) { return static_cast<StandinParamBlock*>(block); }
 
 }  // namespace
+
+bool SkyImageFile(const std::wstring& name, std::wstring& file)
+{
+    for (const auto& map : TheLights().maps) {
+        if (map->mapName != name || !map->bitmap) continue;
+        file = map->bitmap->file;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace kovstandin
 
 using kovstandin::Of;
 using kovstandin::TheLights;
 
-MaxSDK::AssetManagement::IAssetManager* MaxSDK::AssetManagement::IAssetManager::GetInstance()
+int kovstandin::AssetDirCount(int kind)
 {
-    return &TheLights().assets;
+    const auto& dirs = TheLights().assetDirs;
+    auto it = dirs.find(kind);
+    return it == dirs.end() ? 0 : int(it->second.size());
+}
+
+const wchar_t* kovstandin::AssetDir(int i, int kind)
+{
+    const auto& dirs = TheLights().assetDirs;
+    auto it = dirs.find(kind);
+    if (it == dirs.end() || i < 0 || size_t(i) >= it->second.size()) return nullptr;
+    return it->second[size_t(i)].c_str();
 }
 
 void KovStandin_ClearLights()
@@ -234,7 +234,7 @@ void KovStandin_ClearLights()
     TheLights().lights.clear();
     TheLights().blocks.clear();
     TheLights().maps.clear();
-    TheLights().assets.dirs.clear();
+    TheLights().assetDirs.clear();
 }
 
 LightscapeLight* KovStandin_AddLight(Class_ID classId, int type)
@@ -317,7 +317,7 @@ Texmap* KovStandin_NewSkyMap(Class_ID classId, const wchar_t* mapName, const wch
 
 void KovStandin_SetAssetDirs(int kind, const wchar_t* const* dirs, int n)
 {
-    auto& list = TheLights().assets.dirs[kind];
+    auto& list = TheLights().assetDirs[kind];
     list.clear();
     for (int i = 0; i < n; ++i) list.emplace_back(dirs[i] ? dirs[i] : L"");
 }

@@ -71,7 +71,7 @@ public:
         Param* p = Find(pid);
         return p ? p->def.type : TYPE_FLOAT;
     }
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     MSTR GetLocalName(ParamID pid, int, bool localized) override
     {
         if (!localized) Record(L"NonLocalisedParamName(" + Num(pid) + L")");
@@ -129,10 +129,10 @@ public:
 
     int NumSubTexmaps() override { return int(subMaps.size()); }
     Texmap* GetSubTexmap(int i) override { return InRange(i) ? subMaps[size_t(i)].map : nullptr; }
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     MSTR GetSubTexmapSlotName(int i, bool localized) override
     {
-        if (!localized) Record(L"NonLocalisedSlotName(" + Text(name.c_str()) + L", " + Num(i) + L")");
+        if (localized) Record(L"LocalisedSlotName(" + Text(name.c_str()) + L", " + Num(i) + L")");
 #else
     MSTR GetSubTexmapSlotName(int i) override
     {
@@ -223,7 +223,7 @@ void RecordRender(const std::wstring& name, TimeValue t, float scale3D, BOOL fil
 
 class StandinBitmapTex final : public TexmapImpl<BitmapTex> {
 public:
-    StandinBitmapTex(const wchar_t* n, const wchar_t* f) : file(f ? f : L""), loaded(f ? f : L"", 1, 1)
+    StandinBitmapTex(const wchar_t* n, const wchar_t* f) : file(f ? f : L""), loaded(1, 1)
     {
         name = n ? n : L"";
     }
@@ -231,12 +231,7 @@ public:
 
     Class_ID ClassID() override { return Class_ID(BMTEX_CLASS_ID, 0); }
     const MCHAR* GetMapName() override { return file.c_str(); }
-    Bitmap* GetBitmap(TimeValue) override
-    {
-        if (state == 1) return nullptr;
-        loaded.SetSourceKnown(state == 0);
-        return &loaded;
-    }
+    Bitmap* GetBitmap(TimeValue) override { return state == 1 ? nullptr : &loaded; }
     void RenderBitmap(TimeValue t, Bitmap*, float scale3D, BOOL filter) override
     {
         RecordRender(name, t, scale3D, filter);
@@ -321,6 +316,19 @@ StandinParamBlock::Param* FindParam(IParamBlock2* block, ParamID id)
 }
 
 }  // namespace
+
+bool MaterialImageFile(const std::wstring& name, std::wstring& file)
+{
+    for (const auto& item : TheStore().items) {
+        auto* map = dynamic_cast<StandinBitmapTex*>(item.get());
+        if (!map || map->file != name) continue;
+        if (map->state != 0) return false;
+        file = map->file;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace kovstandin
 
 using namespace kovstandin;
@@ -426,6 +434,11 @@ Texmap* KovStandin_AddProceduralMap(const wchar_t* name, Class_ID classId, int c
     auto* map = Keep(new StandinProceduralMap(name, classId, color));
     map->channel = channel;
     return map;
+}
+
+void KovStandin_SetProceduralColor(Texmap* map, BMM_Color_64 color)
+{
+    if (auto* p = dynamic_cast<kovstandin::StandinProceduralMap*>(map)) p->color = color;
 }
 
 void KovStandin_SetUVTransform(Texmap* map, const Matrix3& uvTransform)

@@ -34,7 +34,7 @@ namespace {
 // Row access that compiles against both forms of the class.
 Point3 Row(const Matrix3& a, int i)
 {
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     return a.GetRow(i);
 #else
     return a[i];
@@ -53,7 +53,7 @@ Matrix3 Identity()
 
 }  // namespace
 
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 Matrix3::Matrix3() : m{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f}} {}
 Point3 Matrix3::GetRow(int i) const { return Point3(m[i][0], m[i][1], m[i][2]); }
 #else

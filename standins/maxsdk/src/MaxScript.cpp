@@ -12,7 +12,7 @@ using kovstandin::Num;
 using kovstandin::Record;
 using kovstandin::Text;
 
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 BOOL ExecuteMAXScriptScript(const MCHAR* s, MAXScript::ScriptSource scriptSource, BOOL quietErrors,
                             FPValue* fpv, BOOL logQuietErrors)
 {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "MeshNormalSpec.h"
+#include "StandinHost.h"
 #include "mesh.h"
 
 // ---- MeshNormalSpec
@@ -106,8 +107,9 @@ Mesh& Mesh::operator=(const Mesh& from)
     std::copy(from.verts, from.verts + from.numVerts, verts);
     std::copy(from.faces, from.faces + from.numFaces, faces);
     std::copy(from.maps, from.maps + MAX_MESHMAPS, maps);
+    // The host does not promise a copy its specified normals; here it never
+    // gets them.
     ClearSpecifiedNormals();
-    if (from.normalSpec) normalSpec = new MeshNormalSpec(*from.normalSpec);
     return *this;
 }
 
@@ -185,4 +187,13 @@ void Mesh::ClearSpecifiedNormals()
 {
     delete normalSpec;
     normalSpec = nullptr;
+}
+
+void kovstandin::CopyMesh(Mesh& to, const Mesh& from)
+{
+    to = from;
+    if (MeshNormalSpec* spec = const_cast<Mesh&>(from).GetSpecifiedNormals()) {
+        to.SpecifyNormals();
+        *to.GetSpecifiedNormals() = *spec;
+    }
 }

@@ -56,12 +56,12 @@ public:
         if (obtype != triObjectClassID) return nullptr;
         switch (conversion) {
             case KOVSTANDIN_CONVERT_SELF:
-                mesh = MeshAt(t);
+                Hold(t);
                 return this;
             case KOVSTANDIN_CONVERT_TEMPORARY: {
                 auto* copy =
                     new StandinMeshObject(label + L" copy", GEOMOBJECT_CLASS_ID, triObjectClassID, true);
-                copy->mesh = MeshAt(t);
+                if (!keys.empty()) CopyMesh(copy->mesh, KeyAt(t)->second);
                 return copy;
             }
             default:
@@ -77,7 +77,7 @@ public:
         Record(L"GetWorldBoundBox(" + Text(label.c_str()) + L", " + Num(t) + L", " +
                Text(inode ? inode->GetName() : nullptr) + L", " + viewport + L")");
         box.Init();
-        const Mesh m = MeshAt(t);
+        const Mesh& m = MeshAt(t);
         const Matrix3 tm = inode
                                ? inode->GetObjTMAfterWSM(t)
                                : Matrix3(Point3(1, 0, 0), Point3(0, 1, 0), Point3(0, 0, 1), Point3(0, 0, 0));
@@ -90,7 +90,20 @@ public:
         if (at != keys.begin()) --at;
         return at;
     }
-    Mesh MeshAt(TimeValue t) const { return keys.empty() ? Mesh() : KeyAt(t)->second; }
+    const Mesh& MeshAt(TimeValue t) const
+    {
+        static const Mesh none;
+        return keys.empty() ? none : KeyAt(t)->second;
+    }
+    // The object's own mesh becomes the one at t; copied only when it holds
+    // another key's (a large mesh is not copied again at every evaluation).
+    void Hold(TimeValue t)
+    {
+        const Mesh* key = &MeshAt(t);
+        if (key == held) return;
+        CopyMesh(mesh, *key);
+        held = key;
+    }
 
     std::wstring label;
     SClass_ID superClass;
@@ -99,6 +112,7 @@ public:
     bool deformable = false;
     int conversion = KOVSTANDIN_CONVERT_SELF;
     std::map<TimeValue, Mesh> keys;
+    const Mesh* held = nullptr;  // the key whose copy `mesh` is
 };
 
 std::vector<std::unique_ptr<StandinMeshObject>>& MeshObjects()
@@ -123,8 +137,9 @@ Object* KovStandin_AddMeshObject(const wchar_t* label, SClass_ID superClass, Cla
 
 void KovStandin_SetMesh(Object* obj, TimeValue t, const Mesh& mesh)
 {
-    AsMeshObject(obj)->keys[t] = mesh;
-    AsMeshObject(obj)->mesh = AsMeshObject(obj)->MeshAt(t);
+    kovstandin::CopyMesh(AsMeshObject(obj)->keys[t], mesh);
+    AsMeshObject(obj)->held = nullptr;
+    AsMeshObject(obj)->Hold(t);
 }
 
 void KovStandin_SetConversion(Object* obj, int mode) { AsMeshObject(obj)->conversion = mode; }

@@ -55,7 +55,7 @@ public:
     }
     INode* GetParentNode() override { return parent; }
     BOOL IsRootNode() override { return parent == nullptr; }
-    int IsNodeHidden(BOOL checkLayer) override;
+    int IsNodeHidden(BOOL forRenderer) override;
     const ObjectState& EvalWorldState(TimeValue time, BOOL evalHidden) override
     {
         Record(L"EvalWorldState(" + Text(name.c_str()) + L", " + Num(time) + L", " + Num(evalHidden ? 1 : 0) +
@@ -117,10 +117,8 @@ public:
     std::vector<StandinNode*> nodes;
 };
 
-int StandinNode::IsNodeHidden(BOOL checkLayer)
-{
-    return hidden || (checkLayer && layer && layer->hidden) ? 1 : 0;
-}
+// No hiding by category here, which is all that forRenderer leaves out.
+int StandinNode::IsNodeHidden(BOOL /*forRenderer*/) { return hidden || (layer && layer->hidden) ? 1 : 0; }
 
 struct Scene {
     std::vector<std::unique_ptr<StandinNode>> nodes;  // nodes[0] is the root

@@ -127,7 +127,7 @@ public:
         return none;
     }
     ParamType2 GetParameterType(ParamID id) override { return points.count(id) ? TYPE_RGBA : TYPE_FLOAT; }
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
     MSTR GetLocalName(ParamID, int, bool) override { return MSTR(); }
 #else
     MSTR GetLocalName(ParamID, int) override { return MSTR(); }
@@ -183,7 +183,12 @@ public:
     ~StandinCustAttrib() override {}
 
     void DeleteThis() override {}
+#if MAX_VERSION_MAJOR >= 24
+    // A scripted attribute has one name in every language.
+    const MCHAR* GetName(bool) override { return name.c_str(); }
+#else
     const MCHAR* GetName() override { return name.c_str(); }
+#endif
     int NumParamBlocks() override { return block ? 1 : 0; }
     IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block.get() : nullptr; }
 

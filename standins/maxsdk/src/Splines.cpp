@@ -28,7 +28,7 @@ Spline3D& Spline3D::operator=(const Spline3D& from)
 
 Spline3D::~Spline3D() { delete[] knots; }
 
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 int Spline3D::Segments() const
 #else
 int Spline3D::Segments()

@@ -10,30 +10,29 @@ namespace kovstandin {
 
 class StandinBitmap final : public Bitmap {
 public:
-    // source: the file the bitmap stands for ("" for none).
-    StandinBitmap(const std::wstring& source, int width, int height);
+    StandinBitmap(int width, int height);
     ~StandinBitmap() override;
 
     int Width() override { return width; }
     int Height() override { return height; }
-    BOOL GetImageInfo(BitmapInfo* bi) override;
     int PutPixels(int x, int y, int count, const BMM_Color_64* pixels) override;
     BMMRES OpenOutput(BitmapInfo* bi) override;
     BMMRES Write(BitmapInfo* bi, DWORD frame) override;
     BMMRES Close(BitmapInfo* bi, int flag) override;
     void DeleteThis() override;
 
-    // Whether GetImageInfo knows the source file.
-    void SetSourceKnown(bool known) { sourceKnown = known; }
-
 private:
-    std::wstring source;
-    bool sourceKnown = true;
     int width;
     int height;
     std::vector<BMM_Color_64> pixels;
     std::vector<std::wstring> openOutputs;
 };
+
+// The image files BitmapManager::GetImageInfo knows: the file a loaded
+// bitmap texture (Materials.cpp) or sky map (Lights.cpp) of that file name
+// was loaded from. False when none knows the name.
+bool MaterialImageFile(const std::wstring& name, std::wstring& file);
+bool SkyImageFile(const std::wstring& name, std::wstring& file);
 
 // The PNG file of 8-bit RGBA pixels (stored deflate blocks); false when the
 // file cannot be written.

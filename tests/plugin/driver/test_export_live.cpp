@@ -13,6 +13,7 @@
 #include "Module.h"
 #include "kov_standin_mesh.h"
 #include "kov_standin_ui.h"
+#include "RendererRegistry.h"
 #include "tessarolive_loader.h"
 
 namespace kovtest {
@@ -112,6 +113,52 @@ TEST_F(LiveExportTest, RenderAndUpdateReachTheRenderer)
     EXPECT_NE(update.find(Module(false, true) + "\ngroup \"object\" {\nflags 32768\n"), std::string::npos)
         << kovtest::Escaped(update);
     EXPECT_TRUE(boxes.shown.empty());
+}
+
+// A renderer that takes the connection and closes it in the middle of the
+// scene: the export fails with the message, and the live library is
+// released before the box runs its messages.
+TEST_F(LiveExportTest, StreamThatBreaksOffShowsTheMessageWithTheLibraryReleased)
+{
+    const int port = freePort();
+    StandinRenderer renderer(scratch.path(), L"--close-after 100 --port " + std::to_wstring(port));
+    ASSERT_TRUE(renderer.ready());
+    AddGeometry(L"Box001");
+    ScopedEnvironment limit(L"KOV_STANDIN_SEND_LIMIT_MS", L"3000");
+    MessageBoxWatcher boxes;
+    bool loadedWhileShown = true;
+    boxes.onShow = [&loadedWhileShown] {
+        loadedWhileShown = GetModuleHandleW(L"kovtessarolive6_64.so") != nullptr;
+    };
+    EXPECT_FALSE(MakeExporter()->Export("", false, false, false));
+    ASSERT_EQ(boxes.shown.size(), size_t(1));
+    EXPECT_EQ(boxes.shown[0].text, L"Could not connect to a existing Tessaro instance or launch a new.");
+    EXPECT_FALSE(loadedWhileShown);
+    EXPECT_EQ(Received(port, 1).size(), size_t(100));
+}
+
+// No renderer running and none listed after the launch: while the driver
+// waits, the progress bar says so; the user's cancel ends the wait between
+// two polls as a failed connection.
+TEST_F(LiveExportTest, WaitForALaunchedRendererShowsItsTitleAndEndsOnCancel)
+{
+    static int waits = 0;
+    waits = 0;
+    struct CountedSleep {
+        CountedSleep() : replaced(RendererRegistry::setSleep([](unsigned) { ++waits; })) {}
+        ~CountedSleep() { RendererRegistry::setSleep(replaced); }
+        RendererRegistry::SleepFunction replaced;
+    } sleep;
+    KovStandin_SetCancelOnQuery(3);
+    MessageBoxWatcher boxes;
+    EXPECT_FALSE(MakeExporter()->Export("", false, false, false));
+    EXPECT_EQ(waits, 2);
+    EXPECT_EQ(KovStandin_Calls(L"ProgressUpdate"),
+              (std::vector<std::wstring>{L"ProgressUpdate(0, 0, \"Waiting for Tessaro to start\")",
+                                         L"ProgressUpdate(5, 0, \"Waiting for Tessaro to start\")",
+                                         L"ProgressUpdate(10, 0, \"Waiting for Tessaro to start\")"}));
+    ASSERT_EQ(boxes.shown.size(), size_t(1));
+    EXPECT_EQ(boxes.shown[0].text, L"Could not connect to a existing Tessaro instance or launch a new.");
 }
 
 // A node showing one triangle.

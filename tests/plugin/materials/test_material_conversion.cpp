@@ -9,23 +9,31 @@
 
 #include <windows.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "LightFactory.h"
 #include "NodeMaterials.h"
+#include "Options.h"
+#include "PngDecoder.h"
+#include "SceneExporter.h"
 #include "SmartMaterial.h"
 #include "Utilities.h"
 #include "kovScene_api_file.h"
 #include "kovSceneapi_oo.h"
 #include "kov_standin_host.h"
+#include "kov_standin_lights.h"
 #include "kov_standin_material.h"
+#include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
 #include "LiveFixtures.h"
 #include "SceneText.h"
@@ -236,11 +244,84 @@ TEST_F(MaterialTest, EmptyMaterialNameIsCutTo255Characters)
     EXPECT_EQ(std::string(table->entries[0]->name), std::string(255, 'n'));
 }
 
-TEST_F(MaterialTest, EmptyMaterialNameShowsInexpressibleCharactersAsQuestionMarks)
+// How the Zev text names a text: in quotes, or as xX and hexadecimal bytes
+// once it holds a byte of 0x80 and above.
+std::string ZevName(const std::string& bytes)
 {
-    INode* greek = KovStandin_AddNode(L"Kiste\u03A9x");
-    auto table = NodeMaterials::Create(MakeMesh({0}), greek, 0);
-    EXPECT_STREQ(table->entries[0]->name, "Kiste?x - EmptyMaterial#0 : 0:0:0");
+    bool quoted = true;
+    for (unsigned char c : bytes) quoted = quoted && c < 0x80 && c != '"' && c != '\n' && c != '\r';
+    if (quoted) return "\"" + bytes + "\"";
+    std::string name = "xX";
+    for (unsigned char c : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", c);
+        name += hex;
+    }
+    return name;
+}
+
+// Host names outside Latin-1 as material names and as the names of empty
+// materials: whole and distinct, in UTF-8; Latin-1 names as they always were.
+struct NameCase {
+    const char* what;
+    std::wstring name;
+    std::string bytes;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.what; }
+
+class HostNames : public MaterialTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(HostNames, StayWholeAndDistinct)
+{
+    const NameCase& c = GetParam();
+    auto converted = Convert(KovStandin_AddMaterial(c.name.c_str(), kStandard));
+    const std::string text = MaterialText(*converted->entries[0]);
+    const std::string head = "material " + ZevName(c.bytes) + " {\n";
+    EXPECT_EQ(text.substr(0, head.size()), head) << text;
+    auto empty = NodeMaterials::Create(MakeMesh({0}), KovStandin_AddNode(c.name.c_str()), 0);
+    EXPECT_EQ(std::string(empty->entries[0]->name), c.bytes + " - EmptyMaterial#0 : 0:0:0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostNames,
+                         testing::Values(NameCase{"Ascii", L"-", "-"},
+                                         NameCase{"Latin1", L"Caf\u00e9", "Caf\xe9"},
+                                         NameCase{"Cjk", L"\u4e2d", "\xe4\xb8\xad"},
+                                         NameCase{"OtherCjk", L"\u592d", "\xe5\xa4\xad"},
+                                         NameCase{"Greek", L"Kiste\u03A9x", "Kiste\xce\xa9x"},
+                                         NameCase{"LowByteZero",
+                                                  L"a\u0100"
+                                                  L"b",
+                                                  "a\xc4\x80"
+                                                  "b"},
+                                         NameCase{"Emoji", L"\U0001F600", "\xf0\x9f\x98\x80"},
+                                         NameCase{"CombiningMark", L"e\u0301", "e\xcc\x81"}),
+                         [](const testing::TestParamInfo<NameCase>& info) {
+                             return std::string(info.param.what);
+                         });
+
+// The name of an empty material in UTF-8 is cut to 255 bytes between
+// characters, never inside one.
+TEST_F(MaterialTest, EmptyMaterialNameInUtf8IsCutBetweenCharacters)
+{
+    std::string twoByte;
+    for (int i = 0; i < 127; ++i) twoByte += "\xc5\x81";
+    const struct {
+        std::wstring name;
+        std::string expected;
+    } cases[] = {
+        {std::wstring(100, L'\u4e2d'),
+         [] {
+             std::string cjk;
+             for (int i = 0; i < 85; ++i) cjk += "\xe4\xb8\xad";
+             return cjk;
+         }()},
+        {std::wstring(200, L'\u0141'), twoByte},
+    };
+    for (const auto& c : cases) {
+        auto table = NodeMaterials::Create(MakeMesh({0}), KovStandin_AddNode(c.name.c_str()), 0);
+        EXPECT_EQ(std::string(table->entries[0]->name), c.expected);
+    }
 }
 
 // --- Material classes ----------------------------------------------------------
@@ -272,6 +353,83 @@ TEST_F(MaterialTest, StandardMaterialBitmapGivesTheResolvedPathChannelAndTransfo
                   BlackColors(m);
                   m.setDiffuseTexture(CurrentFolder() + "\\maps\\wood.png");
               }));
+}
+
+// The texture paths of a Zev text (the "texture" parameters of its shaders
+// and the "file" of web lights), as bytes.
+std::vector<std::string> TexturePaths(const std::string& text)
+{
+    std::vector<std::string> paths;
+    for (const std::string key : {"\"texture\" ", "\"file\" "}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+            const size_t p = at + key.size();
+            if (text.compare(p, 1, "\"") == 0) {
+                paths.push_back(text.substr(p + 1, text.find('"', p + 1) - p - 1));
+            } else if (text.compare(p, 2, "xX") == 0) {
+                std::string bytes;
+                for (size_t h = p + 2; h + 1 < text.size() && std::isxdigit((unsigned char)text[h]); h += 2)
+                    bytes += char(std::stoi(text.substr(h, 2), nullptr, 16));
+                paths.push_back(bytes);
+            }
+        }
+    }
+    return paths;
+}
+
+// Every texture path that the text names is a file on disk, read as the
+// renderer reads the scene's 8-bit text.
+void ExpectTexturesExist(const std::string& text)
+{
+    for (const std::string& path : TexturePaths(text)) {
+        std::wstring wide;
+        for (unsigned char c : path) wide += wchar_t(c);
+        EXPECT_NE(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES) << ZevName(path);
+    }
+}
+
+// The long form of a path, to tell which file a short form names.
+std::wstring LongPath(const std::string& path)
+{
+    const std::wstring wide(path.begin(), path.end());
+    wchar_t full[MAX_PATH];
+    const DWORD n = GetLongPathNameW(wide.c_str(), full, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::wstring(full) : std::wstring();
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(f, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+// A bitmap in a folder named with characters outside Latin-1 is written by
+// the short form of its path, which names that file; a path without a
+// short form stays UTF-8, and the entry says so for the scene.
+TEST_F(MaterialTest, BitmapOutsideLatin1IsReachedByThePathWritten)
+{
+    const std::wstring folder = resources.path() + L"\\\u6728";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WriteBytes(folder + L"\\grain.png", "grain");
+    Mtl* mtl = KovStandin_AddMaterial(L"Grain", kStandard);
+    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
+                            KovStandin_AddBitmapTex(L"G", (folder + L"\\grain.png").c_str(), 1), true);
+    KovStandin_SetSubTexmap(mtl, 6, L"Opacity",
+                            KovStandin_AddBitmapTex(L"M", (folder + L"\\missing.png").c_str(), 1), true);
+    auto table = Convert(mtl);
+    const std::string text = MaterialText(*table->entries[0]);
+    const std::vector<std::string> paths = TexturePaths(text);
+    ASSERT_EQ(paths.size(), 2u) << text;
+    const std::string missing = Narrow(folder) + "\\missing.png";
+    EXPECT_EQ(paths[1], missing);
+    EXPECT_EQ(missing.find("\xe6\x9c\xa8"), missing.size() - 15);
+    EXPECT_EQ(LongPath(paths[0]), folder + L"\\grain.png") << ZevName(paths[0]);
+    for (unsigned char c : paths[0]) EXPECT_LT(c, 0x80) << ZevName(paths[0]);
+    EXPECT_EQ(table->entries[0]->errors,
+              std::vector<std::string>{"texture " + missing +
+                                       " has no short form in plain ASCII and is written as UTF-8"});
 }
 
 // A bitmap map in the diffuse slot of a standard material, in states that
@@ -375,9 +533,11 @@ TEST_F(MaterialTest, SubMapQueriesStayWithinTheMaterialsSlots)
     }
 }
 
-// The 2022 host answers both name queries in the localised form only when
-// asked for it; the stand-in records a request for the other form.
-TEST_F(MaterialTest, SlotAndParameterNamesAreAskedForInTheLocalisedForm)
+// The 2022 host answers a slot name in the user's language unless asked for
+// the English one, which the slot names are matched against; parameter
+// display names are asked for in the localised form. The stand-in records
+// the requests in the other forms.
+TEST_F(MaterialTest, SlotNamesAreAskedForInEnglishAndParameterNamesLocalised)
 {
     Mtl* standard = KovStandin_AddMaterial(L"Std", kStandard);
     KovStandin_SetSubTexmap(standard, 0, L"Diffuse Color", KovStandin_AddBitmapTex(L"D", L"C:\\m\\d.png", 1),
@@ -391,7 +551,9 @@ TEST_F(MaterialTest, SlotAndParameterNamesAreAskedForInTheLocalisedForm)
     for (Mtl* mtl : {standard, generic, named}) {
         KovStandin_ClearCalls();
         auto table = Convert(mtl);
-        EXPECT_EQ(KovStandin_Calls(L"NonLocalised"), std::vector<std::wstring>{})
+        EXPECT_EQ(KovStandin_Calls(L"LocalisedSlotName"), std::vector<std::wstring>{})
+            << Narrow(mtl->GetName().data());
+        EXPECT_EQ(KovStandin_Calls(L"NonLocalisedParamName"), std::vector<std::wstring>{})
             << Narrow(mtl->GetName().data());
         EXPECT_NE(table->entries[0]->uvChannel[mtl == standard ? DiffuseChannel : BumpChannel], -1);
     }
@@ -497,9 +659,26 @@ std::string ReadBytes(const std::wstring& path)
     return bytes;
 }
 
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+// The one colour of every pixel of a baked PNG as "rrggbbaa" and its size,
+// "rrggbbaa 1024x1024"; else what is wrong with the file or that the pixels
+// differ.
+std::string BakedColor(const std::wstring& file)
+{
+    kovtest::PngImage image;
+    const std::string fault = kovtest::DecodePng(ReadBytes(file), image);
+    if (!fault.empty()) return fault;
+    if (image.rgba.size() < 4) return "no pixels";
+    for (size_t i = 4; i < image.rgba.size(); ++i)
+        if (image.rgba[i] != image.rgba[i % 4]) return "pixels of more than one colour";
+    char text[64];
+    std::snprintf(text, sizeof text, "%02x%02x%02x%02x %ux%u", image.rgba[0], image.rgba[1], image.rgba[2],
+                  image.rgba[3], unsigned(image.width), unsigned(image.height));
+    return text;
+}
 
-TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
+const BMM_Color_64 kGreen = {0, 0xFFFF, 0, 0xFFFF};
+
+TEST_F(MaterialTest, ProceduralMapIsBakedOncePerExportAndReferredToByEveryTable)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"Brick", kStandard);
     KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 3, kRed),
@@ -508,6 +687,7 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
     const std::wstring file = TexturesFolder() + L"Brick_diffuse.png";
     const std::wstring f = L"\"" + file + L"\"";
 
+    const BakeScope bakes;
     KovStandin_ClearCalls();
     auto first = Table(MakeMesh({0}, {3}), 320);
     EXPECT_EQ(KovStandin_Calls(L"B"), (std::vector<std::wstring>{
@@ -521,13 +701,8 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
               (std::vector<std::wstring>{L"RenderBitmap(\"Noise\", 0, 1, 0)"}));
     EXPECT_EQ(KovStandin_LiveBitmaps(), 0);
 
-    const std::string png = ReadBytes(file);
-    ASSERT_GT(png.size(), 33u);
-    EXPECT_EQ(png.substr(0, 29), std::string("\x89PNG\r\n\x1a\n"
-                                             "\x00\x00\x00\x0dIHDR"
-                                             "\x00\x00\x04\x00\x00\x00\x04\x00"
-                                             "\x08\x06\x00\x00\x00",
-                                             29));
+    // The map rendered into every pixel of the 1024 x 1024 file.
+    EXPECT_EQ(BakedColor(file), "ff0000ff 1024x1024");
 
     KovStandin_ClearCalls();
     auto second = Table(MakeMesh({0}, {3}), 640);
@@ -542,72 +717,189 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOnceAndReferredToByEveryExport)
         EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], 3);
         EXPECT_EQ(table->entries[0]->uvTransform, IdentityMatrix3());
         EXPECT_EQ(MaterialText(*table->entries[0]), expected);
+        EXPECT_EQ(table->entries[0]->errors, std::vector<std::string>{});
     }
 }
 
-TEST_F(MaterialTest, MaterialsOfOneNameShareTheFileOfTheFirstBake)
+// Two maps whose materials want one file name get a file each, in their
+// own colours; one map that several materials wear is baked once.
+TEST_F(MaterialTest, EveryMapBakesIntoAFileOfItsOwn)
 {
-    Mtl* multi = KovStandin_AddMaterial(L"Multi", kMulti);
-    KovStandin_SetSubMaterialCount(multi, 2);
-    for (int i = 0; i < 2; ++i) {
-        Mtl* twin = KovStandin_AddMaterial(L"Twin", kStandard);
-        const wchar_t* mapName = i == 0 ? L"FirstBump" : L"SecondBump";
-        KovStandin_SetSubTexmap(twin, 8, L"Bump", KovStandin_AddProceduralMap(mapName, kNoise, 1, kRed),
-                                true);
-        KovStandin_SetSubMaterial(multi, i, twin);
-    }
-    KovStandin_SetNodeMaterial(node, multi);
-    KovStandin_ClearCalls();
-    auto table = Table(MakeMesh({0, 1}));
-    ASSERT_NE(table->entries[1].get(), nullptr);
-    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
-              (std::vector<std::wstring>{L"RenderBitmap(\"FirstBump\", 0, 1, 0)"}));
-    const std::wstring file = TexturesFolder() + L"Twin_bump.png";
-    EXPECT_TRUE(kovtest::fileExists(file));
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(table->entries[i]->uvChannel[BumpChannel], 1);
-        EXPECT_EQ(MaterialText(*table->entries[i]), Expected("Twin", [&file](kov::SmartMaterial& m) {
-                      BlackColors(m);
-                      m.setBumpTexture(Narrow(file));
-                  }));
+    const struct {
+        const wchar_t* first;
+        const wchar_t* second;
+        const wchar_t* firstFile;
+        const wchar_t* secondFile;
+    } cases[] = {
+        {L"Wood", L"Wood", L"Wood_bump.png", L"Wood_bump_2.png"},
+        {L"a/b", L"a:b", L"a_b_bump.png", L"a_b_bump_2.png"},
+        {L"Oak", L"OAK", L"Oak_bump.png", L"OAK_bump_2.png"},
+    };
+    for (const auto& c : cases) {
+        const BakeScope bakes;
+        Mtl* multi = KovStandin_AddMaterial(L"Multi", kMulti);
+        KovStandin_SetSubMaterialCount(multi, 3);
+        Texmap* red = KovStandin_AddProceduralMap(L"Red", kNoise, 1, kRed);
+        Texmap* green = KovStandin_AddProceduralMap(L"Green", kNoise, 1, kGreen);
+        const std::vector<std::pair<const wchar_t*, Texmap*>> subs = {
+            {c.first, red}, {c.second, green}, {L"Shared", red}};
+        for (int i = 0; i < 3; ++i) {
+            Mtl* sub = KovStandin_AddMaterial(subs[size_t(i)].first, kStandard);
+            KovStandin_SetSubTexmap(sub, 8, L"Bump", subs[size_t(i)].second, true);
+            KovStandin_SetSubMaterial(multi, i, sub);
+        }
+        KovStandin_SetNodeMaterial(node, multi);
+        KovStandin_ClearCalls();
+        auto table = Table(MakeMesh({0, 1, 2}));
+        EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
+                  (std::vector<std::wstring>{L"RenderBitmap(\"Red\", 0, 1, 0)",
+                                             L"RenderBitmap(\"Green\", 0, 1, 0)"}));
+        const std::wstring files[] = {TexturesFolder() + c.firstFile, TexturesFolder() + c.secondFile,
+                                      TexturesFolder() + c.firstFile};
+        EXPECT_EQ(BakedColor(files[0]), "ff0000ff 1024x1024") << Narrow(c.firstFile);
+        EXPECT_EQ(BakedColor(files[1]), "00ff00ff 1024x1024") << Narrow(c.secondFile);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(table->entries[size_t(i)].get(), nullptr);
+            EXPECT_EQ(TexturePaths(MaterialText(*table->entries[size_t(i)])),
+                      std::vector<std::string>{Narrow(files[i])});
+        }
+        KovStandin_ClearMaterials();
     }
 }
 
-TEST_F(MaterialTest, BitmapThatCannotBeMadeIsNotRetriedAndTheTextureStands)
+// A name becomes a file name in the texture folder: what Windows forbids,
+// characters above U+00FF and leading and trailing dots and blanks become
+// '_', a device name gets a '_' in front; Latin-1 stays.
+TEST_F(MaterialTest, BakedFileNameStaysInTheTextureFolderAndIsTheOneWritten)
+{
+    const struct {
+        const wchar_t* material;
+        const wchar_t* file;
+    } cases[] = {
+        {L"..\\up/a:b*c?d\"e<f>g|h\x01i #2", L"___up_a_b_c_d_e_f_g_h_i #2"},
+        {L"\u6728\u6750", L"__"},
+        {L" .Wood. ", L"__Wood__"},
+        {L"Caf\u00e9", L"Caf\u00e9"},
+        {L"CON", L"_CON"},
+        {L"nul.x", L"_nul.x"},
+        {L"com1", L"_com1"},
+        {L"LPT9 .a", L"_LPT9 .a"},
+        {L"COM\u00b2", L"_COM\u00b2"},
+        {L"COM10", L"COM10"},
+        {L"Console", L"Console"},
+    };
+    for (const auto& c : cases) {
+        const BakeScope bakes;
+        Mtl* mtl = KovStandin_AddMaterial(c.material, kStandard);
+        KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
+                                KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed), true);
+        KovStandin_ClearCalls();
+        auto table = Convert(mtl);
+        const std::wstring file = TexturesFolder() + c.file + L"_diffuse.png";
+        ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
+        EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
+                  L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
+        EXPECT_EQ(BakedColor(file), "ff0000ff 1024x1024") << Narrow(c.file);
+        const std::string text = MaterialText(*table->entries[0]);
+        EXPECT_EQ(TexturePaths(text), std::vector<std::string>{Narrow(file)});
+        ExpectTexturesExist(text);
+    }
+}
+
+// The texture folder as the registry and the disk have it: without a
+// resource folder nothing is baked; a missing texture folder is made; a
+// file in its place makes the bake fail. Whatever is not baked gives no
+// texture and one error for the material.
+struct BakeFolderCase {
+    const char* what;
+    bool resourceFolder;              // the registry names one
+    const char* texturesIs;           // "folder", "missing" or "file"
+    std::vector<std::wstring> calls;  // of the bitmap manager and bitmaps
+    std::string error;                // empty: baked
+};
+
+void PrintTo(const BakeFolderCase& c, std::ostream* os) { *os << c.what; }
+
+class BakeFolder : public MaterialTest, public testing::WithParamInterface<BakeFolderCase> {};
+
+TEST_P(BakeFolder, BakesOnlyIntoAFolderThatIsThere)
+{
+    const BakeFolderCase& c = GetParam();
+    const std::wstring textures = resources.path() + L"\\textures";
+    RemoveDirectoryW(textures.c_str());
+    if (std::string(c.texturesIs) == "folder") CreateDirectoryW(textures.c_str(), nullptr);
+    if (std::string(c.texturesIs) == "file") WriteBytes(textures, "not a folder");
+    std::unique_ptr<kovtest::RegistrySandbox> bare;
+    if (!c.resourceFolder) bare.reset(new kovtest::RegistrySandbox);
+
+    Mtl* mtl = KovStandin_AddMaterial(L"Tile", kGeneric);
+    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed),
+                            true);
+    const BakeScope bakes;
+    KovStandin_ClearCalls();
+    auto table = Convert(mtl);
+    std::vector<std::wstring> calls;
+    for (const std::wstring& call : KovStandin_Calls(L"B")) calls.push_back(call.substr(0, call.find(L'(')));
+    EXPECT_EQ(calls, c.calls);
+    const std::string text = MaterialText(*table->entries[0]);
+    EXPECT_EQ(TexturePaths(text).size(), c.error.empty() ? 1u : 0u) << text;
+    ExpectTexturesExist(text);
+    EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], 1);
+    EXPECT_EQ(table->entries[0]->errors,
+              c.error.empty()
+                  ? std::vector<std::string>{}
+                  : std::vector<std::string>{"the diffuse map of material Tile is left out: " + c.error});
+}
+
+const std::vector<std::wstring> kBakeCalls = {L"BitmapManager::Create", L"Bitmap::OpenOutput",
+                                              L"Bitmap::Write", L"Bitmap::Close", L"Bitmap::DeleteThis"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, BakeFolder,
+    testing::Values(BakeFolderCase{"Present", true, "folder", kBakeCalls, ""},
+                    BakeFolderCase{"Missing", true, "missing", kBakeCalls, ""},
+                    BakeFolderCase{
+                        "FileInItsPlace", true, "file", {}, "a file stands where the texture folder belongs"},
+                    BakeFolderCase{"NoResourceFolder",
+                                   false,
+                                   "folder",
+                                   {},
+                                   "no texture folder: the registry names no resource folder"}),
+    [](const testing::TestParamInfo<BakeFolderCase>& info) { return std::string(info.param.what); });
+
+// A bake that fails gives no texture and is tried again in the next export,
+// not before.
+TEST_F(MaterialTest, FailedBakeGivesNoTextureAndIsRetriedInTheNextExport)
 {
     Mtl* mtl = KovStandin_AddMaterial(L"NoMemory", kGeneric);
     KovStandin_SetSubTexmap(mtl, 0, L"Opacity", KovStandin_AddProceduralMap(L"Cells", kNoise, 1, kRed), true);
-    KovStandin_SetBitmapCreateFails(true);
-    KovStandin_ClearCalls();
-    auto first = Convert(mtl);
-    KovStandin_SetBitmapCreateFails(false);
-    auto second = Convert(mtl);
     const std::wstring file = TexturesFolder() + L"NoMemory_opacity.png";
-    EXPECT_EQ(KovStandin_Calls(L"B"),
-              std::vector<std::wstring>{L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)"});
-    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"), std::vector<std::wstring>{});
-    EXPECT_FALSE(kovtest::fileExists(file));
-    for (auto* table : {first.get(), second.get()}) {
-        EXPECT_EQ(table->entries[0]->uvChannel[OpacityChannel], 1);
-        EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
-                  std::string::npos);
-    }
-}
-
-TEST_F(MaterialTest, BakedFileStaysInTheTextureFolderWhateverTheMaterialName)
-{
-    Mtl* mtl = KovStandin_AddMaterial(L"..\\up/a:b*c?d\"e<f>g|h\x01i #2", kStandard);
-    KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color", KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed),
-                            true);
+    const std::wstring create = L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)";
     KovStandin_ClearCalls();
-    auto table = Convert(mtl);
-    const std::wstring file = TexturesFolder() + L".._up_a_b_c_d_e_f_g_h_i #2_diffuse.png";
-    ASSERT_FALSE(KovStandin_Calls(L"BitmapManager").empty());
-    EXPECT_EQ(KovStandin_Calls(L"BitmapManager")[0],
-              L"BitmapManager::Create(\"" + file + L"\", 1024, 1024, 6)");
-    EXPECT_TRUE(kovtest::fileExists(file));
-    EXPECT_NE(MaterialText(*table->entries[0]).find("\"texture\" \"" + Narrow(file) + "\""),
-              std::string::npos);
+    {
+        const BakeScope firstExport;
+        KovStandin_SetBitmapCreateFails(true);
+        auto first = Convert(mtl);
+        KovStandin_SetBitmapCreateFails(false);
+        auto again = Convert(mtl);
+        EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{create});
+        EXPECT_FALSE(kovtest::fileExists(file));
+        for (auto* table : {first.get(), again.get()}) {
+            EXPECT_EQ(TexturePaths(MaterialText(*table->entries[0])), std::vector<std::string>{});
+            EXPECT_EQ(
+                table->entries[0]->errors,
+                std::vector<std::string>{
+                    "the opacity map of material NoMemory is left out: the host could not make the bitmap"});
+        }
+    }
+    const BakeScope nextExport;
+    KovStandin_ClearCalls();
+    auto next = Convert(mtl);
+    EXPECT_EQ(KovStandin_Calls(L"RenderBitmap"),
+              std::vector<std::wstring>{L"RenderBitmap(\"Cells\", 0, 1, 0)"});
+    EXPECT_EQ(BakedColor(file), "ff0000ff 1024x1024");
+    EXPECT_EQ(TexturePaths(MaterialText(*next->entries[0])), std::vector<std::string>{Narrow(file)});
+    EXPECT_EQ(next->entries[0]->errors, std::vector<std::string>{});
 }
 
 TEST_F(MaterialTest, ProceduralMapOnAMissingChannelIsNotBaked)
@@ -619,6 +911,158 @@ TEST_F(MaterialTest, ProceduralMapOnAMissingChannelIsNotBaked)
     auto table = Convert(mtl, {1});
     EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{});
     EXPECT_EQ(table->entries[0]->uvChannel[DiffuseChannel], -1);
+}
+
+// --- An export of a small scene ------------------------------------------------
+
+// A triangle with texture coordinates on map channel 1.
+Mesh MappedTriangle()
+{
+    Mesh mesh;
+    mesh.setNumVerts(3);
+    mesh.verts[1] = Point3(1, 0, 0);
+    mesh.verts[2] = Point3(0, 1, 0);
+    mesh.setNumFaces(1);
+    mesh.faces[0].setVerts(0, 1, 2);
+    mesh.setMapSupport(1);
+    mesh.setNumMapVerts(1, 3);
+    mesh.mapVerts(1)[1] = Point3(1, 0, 0);
+    mesh.mapVerts(1)[2] = Point3(0, 1, 0);
+    mesh.mapFaces(1)[0] = TVFace(0, 1, 2);
+    return mesh;
+}
+
+// Host names and paths outside Latin-1 through whole file exports: nodes
+// named with CJK characters, two materials named Wood with procedural maps
+// of their own, a bitmap in a folder with a CJK name, a web light whose file
+// has a CJK name, a deformable mesh; one map is edited between exports.
+class SmallSceneExport : public MaterialTest {
+protected:
+    void SetUp() override
+    {
+        MaterialTest::SetUp();
+        KovStandin_ClearMeshObjects();
+        KovStandin_ClearLights();
+        KovStandin_SetAnimRange(0, 160);
+        options = std::make_shared<Kov::Options>(GetCOREInterface());
+        options->hairAndFur = false;
+        options->cameras = false;
+        options->layers = false;
+        options->photometricLights = true;
+
+        const std::wstring cjk = resources.path() + L"\\\u6728";
+        CreateDirectoryW(cjk.c_str(), nullptr);
+        grain = cjk + L"\\grain.png";
+        WriteBytes(grain, "grain");
+        web = resources.path() + L"\\web";
+        CreateDirectoryW(web.c_str(), nullptr);
+        WriteBytes(web + L"\\\u706f.ies", "IESNA");
+        const wchar_t* dirs[] = {web.c_str()};
+        KovStandin_SetAssetDirs(3, dirs, 1);
+
+        red = KovStandin_AddProceduralMap(L"Red", kNoise, 1, kRed);
+        Mtl* wood = KovStandin_AddMaterial(L"Wood", kStandard);
+        KovStandin_SetSubTexmap(wood, 1, L"Diffuse Color", red, true);
+        KovStandin_SetSubTexmap(wood, 8, L"Bump", KovStandin_AddBitmapTex(L"Grain", grain.c_str(), 1), true);
+        Mtl* otherWood = KovStandin_AddMaterial(L"Wood", kStandard);
+        KovStandin_SetSubTexmap(otherWood, 1, L"Diffuse Color",
+                                KovStandin_AddProceduralMap(L"Green", kNoise, 1, kGreen), true);
+
+        KovStandin_SetNodeMaterial(AddMesh(L"\u4e2d"), wood);
+        KovStandin_SetNodeMaterial(AddMesh(L"\u592d"), otherWood);
+        AddMesh(L"-");
+        Object* moving = nullptr;
+        KovStandin_SetNodeMaterial(AddMesh(L"\u53d8", &moving), wood);
+        KovStandin_SetMeshDeformable(moving, true);
+        KovStandin_SetMesh(moving, 80, MappedTriangle());
+
+        LightscapeLight* lamp = KovStandin_AddLight(Class_ID(0x30331006, 0x02454BD3), 532);
+        KovStandin_SetLightDistribution(lamp, 3);
+        IParamBlock2* block = KovStandin_NewLightParamBlock(3);
+        KovStandin_SetLightParamStr(block, 0, L"\u706f.ies");
+        KovStandin_SetLightParamBlock(lamp, block);
+        INode* light = KovStandin_AddNode(L"\u706f");
+        KovStandin_SetNodeObject(light, lamp);
+    }
+    void TearDown() override
+    {
+        MaterialTest::TearDown();
+        KovStandin_ClearScene();
+        KovStandin_ClearMeshObjects();
+        KovStandin_ClearLights();
+    }
+
+    INode* AddMesh(const wchar_t* name, Object** object = nullptr)
+    {
+        INode* mesh = KovStandin_AddNode(name);
+        Object* obj = KovStandin_AddMeshObject(name);
+        KovStandin_SetMesh(obj, 0, MappedTriangle());
+        KovStandin_SetNodeObject(mesh, obj);
+        if (object) *object = obj;
+        return mesh;
+    }
+
+    // One "Export" into a file of the scratch folder; its text, after which
+    // every texture path that it names is on disk.
+    std::string Export()
+    {
+        const std::string path = Narrow(resources.path()) + "\\scene.zev";
+        SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+            .Export(path, false, true, false);
+        const std::string text = ReadBytes(std::wstring(path.begin(), path.end()));
+        EXPECT_FALSE(text.empty());
+        ExpectTexturesExist(text);
+        return text;
+    }
+
+    std::shared_ptr<Kov::Options> options;
+    std::wstring grain;
+    std::wstring web;
+    Texmap* red = nullptr;
+};
+
+TEST_F(SmallSceneExport, NamesStayDistinctAndEveryFileNamedIsThere)
+{
+    const std::string first = Export();
+    for (const char* group : {"group xXe4b8ad {\n", "group xXe5a4ad {\n", "group \"-\" {\n",
+                              "group xXe58f98 {\n", "group xXe781af {\n", "object xXe781af {\n"})
+        EXPECT_NE(first.find(group), std::string::npos) << group;
+    EXPECT_EQ(first.find("#error"), std::string::npos) << kovtest::Escaped(first);
+    std::set<std::wstring> named;
+    for (const std::string& path : TexturePaths(first)) named.insert(LongPath(path));
+    EXPECT_EQ(named, (std::set<std::wstring>{TexturesFolder() + L"Wood_diffuse.png",
+                                             TexturesFolder() + L"Wood_diffuse_2.png", grain,
+                                             web + L"\\\u706f.ies"}));
+    EXPECT_EQ(BakedColor(TexturesFolder() + L"Wood_diffuse.png"), "ff0000ff 1024x1024");
+    EXPECT_EQ(BakedColor(TexturesFolder() + L"Wood_diffuse_2.png"), "00ff00ff 1024x1024");
+
+    // The edited map is baked again, once, in the next export.
+    KovStandin_SetProceduralColor(red, BMM_Color_64{0, 0, 0xFFFF, 0xFFFF});
+    KovStandin_ClearCalls();
+    EXPECT_EQ(Export(), first);
+    EXPECT_EQ(
+        KovStandin_Calls(L"RenderBitmap"),
+        (std::vector<std::wstring>{L"RenderBitmap(\"Red\", 0, 1, 0)", L"RenderBitmap(\"Green\", 0, 1, 0)"}));
+    EXPECT_EQ(BakedColor(TexturesFolder() + L"Wood_diffuse.png"), "0000ffff 1024x1024");
+}
+
+// Without a texture folder nothing is baked: each mesh and deformable mesh
+// whose material lost a map says so in one line before its object.
+TEST_F(SmallSceneExport, MapsNotBakedAreToldInTheScene)
+{
+    const kovtest::RegistrySandbox bare;
+    const std::string text = Export();
+    const std::string reason =
+        " map of material Wood is left out: no texture folder: the registry names no "
+        "resource folder\"\n";
+    for (const std::string line : {"#error \"\xe4\xb8\xad: the diffuse" + reason + "object xXe4b8ad {\n",
+                                   "#error \"\xe5\xa4\xad: the diffuse" + reason + "object xXe5a4ad {\n",
+                                   "#error \"\xe5\x8f\x98: the diffuse" + reason + "\ngroup xXe58f98 {\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << kovtest::Escaped(line) << "\n"
+                                                      << kovtest::Escaped(text);
+    std::set<std::wstring> named;
+    for (const std::string& path : TexturePaths(text)) named.insert(LongPath(path));
+    EXPECT_EQ(named, (std::set<std::wstring>{grain, web + L"\\\u706f.ies"}));
 }
 
 // --- The texture folder ------------------------------------------------------------

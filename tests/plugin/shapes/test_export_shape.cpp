@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "CapturedExportTest.h"
+#include "Material.h"
+#include "SceneText.h"
 #include "kov_standin_shape.h"
 
 namespace kovtest {
@@ -50,13 +52,26 @@ protected:
     INode* node = nullptr;
 };
 
-const char kGreyCurve[] =
-    "material \"curve\" {\n"
-    "surface \"kov_diffuse\" {\n"
-    "\"diffuse\" 0.8 0.8 0.8,\n"
-    "}\n"
-    "flags 4096\n"
-    "}\n";
+// The material of curves of one colour: a diffuse "curve" of that colour.
+std::string DiffuseCurve(float r, float g, float b)
+{
+    kov::Diffuse material("curve");
+    material.setColor(r, g, b);
+    return WrittenText(material);
+}
+
+// The material of curves whose colour runs from root to tip: the vertex
+// colours, randomised by hue and value.
+std::string VertexColorCurve(float hue, float value)
+{
+    kov::CurveMaterial material("curve");
+    material.setUseVertexColor(true);
+    material.setHue(hue);
+    material.setValue(value);
+    return WrittenText(material);
+}
+
+const std::string kGreyCurve = DiffuseCurve(0.8f, 0.8f, 0.8f);
 
 // A general spline: knot, out handle, in handle, knot; the default radii and
 // grey; the thickness times the multiplier as the base radius; the grey
@@ -134,22 +149,8 @@ TEST_F(ShapeExportTest, HairClosedSplineOfThreeKnots)
         "0.555556 0 0.444444,0.444444 0 0.555556,0.333333 0 0.666667,0.222222 0 0.777778,"
         "0.111111 0 0.888889,\n"
         "0 0 1 ] ,\n"
-        "}\n"
-        "material \"curve\" {\n"
-        "#define shader 1 vertex_color {\n"
-        "}\n"
-        "#define shader 2 kov_curve_randomize {\n"
-        "\"map\" ! 1,\n"
-        "\"hue\" 0.01,\n"
-        "\"value\" 0.5,\n"
-        "}\n"
-        "#define shader 3 kov_diffuse {\n"
-        "\"diffuse\" ! 2,\n"
-        "}\n"
-        "surface 3\n"
-        "flags 4096\n"
-        "}\n"
-        "}\n",
+        "}\n" +
+            VertexColorCurve(0.01f, 0.5f) + "}\n",
         Written());
     const std::vector<std::wstring> conversions = KovStandin_Calls(L"ConvertToType");
     ASSERT_EQ(conversions.size(), 1u);
@@ -269,11 +270,8 @@ TEST_F(ShapeExportTest, HairAttributeValues)
     const std::string text = Written();
     EXPECT_NE(text.find("\"pr\" [ 3,2.33333,1.66667,1 ] ,\n"
                         "\"pcol\" [ 0.25 0.5 1.5,0.25 0.5 1.5,0.25 0.5 1.5,0.25 0.5 1.5 ] ,\n"
-                        "}\n"
-                        "material \"curve\" {\n"
-                        "surface \"kov_diffuse\" {\n"
-                        "\"diffuse\" 0.25 0.5 1,\n"
-                        "}\n"),
+                        "}\n" +
+                        DiffuseCurve(0.25f, 0.5f, 1.5f)),
               std::string::npos)
         << text;
     const std::vector<std::wstring> reads = KovStandin_Calls(L"GetValue");

@@ -17,9 +17,9 @@
 
 class FPValue;
 
-#if MAX_RELEASE >= 24000
+#if MAX_VERSION_MAJOR >= 24
 namespace MAXScript {
-enum class ScriptSource { NotSpecified = 0, Dynamic = 1, Embedded = 2, NonEmbedded = 3 };
+enum class ScriptSource { NotSpecified, Embedded, NonEmbedded, Dynamic };
 }
 
 ScripterExport BOOL ExecuteMAXScriptScript(const MCHAR* s, MAXScript::ScriptSource scriptSource,
