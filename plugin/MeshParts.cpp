@@ -134,13 +134,55 @@ struct SplitVertexTable::Index {
         CellKey key;
         key.vertex = vertex;
         std::copy(span.cell, span.cell + 5, key.c);
-        cells[key].push_back(placed);
+        if (nodes.size() >= slots.size()) Grow();
+        const std::size_t slot = SlotOf(key);
+        nodes.push_back(Node{key, placed, slots[slot]});
+        slots[slot] = std::int32_t(nodes.size() - 1);
+    }
+
+    // The first agreeing record of the cell, in bucket order, if it comes
+    // before `best` (which it then replaces).
+    void Consider(const CellKey& key, const SplitVertex& candidate, bool uv, SplitVertex*& found,
+                  std::uint32_t& best) const
+    {
+        for (std::int32_t n = slots[SlotOf(key)]; n >= 0; n = nodes[size_t(n)].next) {
+            const Node& node = nodes[size_t(n)];
+            if (!(node.key == key) || (found && node.placed.place > best)) continue;
+            if (SameVertex(*node.placed.record, candidate, uv)) {
+                found = node.placed.record;
+                best = node.placed.place;
+            }
+        }
     }
 
     bool hasUV;
     std::vector<std::uint64_t> marks;  // one bit per vertex: its bucket is indexed
-    std::unordered_map<CellKey, std::vector<Placed>, CellKeyHash> cells;
     std::unordered_map<std::uint32_t, Bucket> buckets;
+
+private:
+    // The records placed in cells, chained per slot (a power of two of them,
+    // at least one per node); each node names its cell, so that cells that
+    // share a slot are told apart.
+    struct Node {
+        CellKey key;
+        Placed placed;
+        std::int32_t next;  // the slot's next node; -1 at the end
+    };
+
+    std::size_t SlotOf(const CellKey& key) const { return CellKeyHash()(key) & (slots.size() - 1); }
+
+    void Grow()
+    {
+        slots.assign(slots.empty() ? 1024 : slots.size() * 2, -1);
+        for (std::size_t n = 0; n < nodes.size(); ++n) {
+            const std::size_t slot = SlotOf(nodes[n].key);
+            nodes[n].next = slots[slot];
+            slots[slot] = std::int32_t(n);
+        }
+    }
+
+    std::vector<Node> nodes;
+    std::vector<std::int32_t> slots;
 };
 
 SplitVertexTable::SplitVertexTable(std::uint32_t n) : count(n), buckets(new SplitVertex*[n]()), used_(0) {}
@@ -216,17 +258,13 @@ SplitVertex* SplitVertexTable::LookupIndexed(std::uint32_t vertex, const SplitVe
         // The first agreeing record of each cell that may hold one, and of
         // the records outside the cells; the earliest of them wins.
         std::uint32_t best = 0;
-        const auto consider = [&](const std::vector<Placed>& records) {
-            for (const Placed& p : records) {
-                if (found && p.place > best) return;
-                if (SameVertex(*p.record, candidate, hasUV)) {
-                    found = p.record;
-                    best = p.place;
-                    return;
-                }
+        for (const Placed& p : bucket.outside) {
+            if (SameVertex(*p.record, candidate, hasUV)) {
+                found = p.record;
+                best = p.place;
+                break;
             }
-        };
-        consider(bucket.outside);
+        }
         // The dimensions in which a neighbouring cell is worth looking at
         // (never both neighbours: the reach is below half a cell), and
         // every choice of the cell itself or that neighbour in each.
@@ -240,8 +278,7 @@ SplitVertex* SplitVertexTable::LookupIndexed(std::uint32_t vertex, const SplitVe
             std::copy(span.cell, span.cell + 5, key.c);
             for (int i = 0; i < reachingCount; ++i)
                 if (mask & (1 << i)) key.c[reaching[i]] += span.below[reaching[i]] ? -1 : 1;
-            const auto cell = index.cells.find(key);
-            if (cell != index.cells.end()) consider(cell->second);
+            index.Consider(key, candidate, hasUV, found, best);
         }
     }
     if (found) return found;

@@ -18,10 +18,10 @@ VertexNormal::~VertexNormal()
     while (rest) rest = std::move(rest->next);
 }
 
-void VertexNormal::AddNormal(const Point3& n, std::uint32_t bits)
+void VertexNormal::AddToLaterRecord(const Point3& n, std::uint32_t bits)
 {
     VertexNormal* last = this;
-    for (VertexNormal* r = this; r; r = r->next.get()) {
+    for (VertexNormal* r = next.get(); r; r = r->next.get()) {
         if ((r->smoothing & bits) != 0 || !r->initialised) {
             r->normal += n;
             r->smoothing |= bits;
@@ -53,28 +53,43 @@ void VertexNormal::Normalize()
     }
 }
 
-void VertexNormal::SetSpecifiedNormal(const Point3& n, std::int32_t face)
+void VertexNormal::SetSpecifiedNormal(const Point3& n, std::int32_t face) { specified.Set(face, n); }
+
+namespace {
+
+bool FaceBefore(const std::pair<std::int32_t, Point3>& entry, std::int32_t face)
 {
-    // Faces come in ascending order while the table is computed.
-    if (specified.empty() || specified.back().first < face) {
-        specified.emplace_back(face, n);
-        return;
-    }
-    const auto at = std::lower_bound(
-        specified.begin(), specified.end(), face,
-        [](const std::pair<std::int32_t, Point3>& entry, std::int32_t f) { return entry.first < f; });
-    if (at != specified.end() && at->first == face)
-        at->second = n;
-    else
-        specified.emplace(at, face, n);
+    return entry.first < face;
 }
 
-const Point3* VertexNormal::SpecifiedNormal(std::int32_t face) const
+}  // namespace
+
+void SpecifiedNormals::Set(std::int32_t face, const Point3& n)
 {
-    const auto at = std::lower_bound(
-        specified.begin(), specified.end(), face,
-        [](const std::pair<std::int32_t, Point3>& entry, std::int32_t f) { return entry.first < f; });
-    return at != specified.end() && at->first == face ? &at->second : nullptr;
+    if (!entries_) entries_.reset(new std::vector<std::pair<std::int32_t, Point3>>);
+    std::vector<std::pair<std::int32_t, Point3>>& entries = *entries_;
+    // Faces come in ascending order while the table is computed.
+    if (entries.empty() || entries.back().first < face) {
+        entries.emplace_back(face, n);
+        return;
+    }
+    const auto at = std::lower_bound(entries.begin(), entries.end(), face, FaceBefore);
+    if (at != entries.end() && at->first == face)
+        at->second = n;
+    else
+        entries.emplace(at, face, n);
+}
+
+void SpecifiedNormals::ForgetLast(std::int32_t face)
+{
+    if (!empty() && entries_->back().first == face) entries_->pop_back();
+}
+
+const Point3* SpecifiedNormals::Find(std::int32_t face) const
+{
+    if (!entries_) return nullptr;
+    const auto at = std::lower_bound(entries_->begin(), entries_->end(), face, FaceBefore);
+    return at != entries_->end() && at->first == face ? &at->second : nullptr;
 }
 
 bool FaceInMesh(const Mesh& mesh, std::int32_t face)
@@ -92,27 +107,31 @@ namespace {
 // direct-mapped table of the cosines met keeps their angles.
 class ArcCosines {
 public:
-    ArcCosines() : cosines_(kSize, 0u), angles_(kSize, 0.0f), filled_(kSize, 0) {}
+    // No slot holds a cosine at first: 2 is none (cosines are clamped to
+    // [-1, 1], and one that is not a number has other bits).
+    ArcCosines() : slots_(kSize, Slot{kNone, 0.0f}) {}
 
     float Of(float d)
     {
         std::uint32_t bits;
         std::memcpy(&bits, &d, sizeof bits);
-        const std::uint32_t at = (bits ^ (bits >> 15)) * 0x9E3779B1u >> (32 - kBits);
-        if (filled_[at] && cosines_[at] == bits) return angles_[at];
-        const float angle = std::acos(d);
-        cosines_[at] = bits;
-        angles_[at] = angle;
-        filled_[at] = 1;
-        return angle;
+        Slot& slot = slots_[(bits ^ (bits >> 15)) * 0x9E3779B1u >> (32 - kBits)];
+        if (slot.cosine != bits) {
+            slot.cosine = bits;
+            slot.angle = std::acos(d);
+        }
+        return slot.angle;
     }
 
 private:
+    struct Slot {
+        std::uint32_t cosine;
+        float angle;
+    };
     static const int kBits = 14;
     static const std::size_t kSize = std::size_t(1) << kBits;
-    std::vector<std::uint32_t> cosines_;
-    std::vector<float> angles_;
-    std::vector<unsigned char> filled_;
+    static const std::uint32_t kNone = 0x40000000u;  // the bits of 2.0f
+    std::vector<Slot> slots_;
 };
 
 // The cosine of the turn from the entering edge to the leaving edge of a
@@ -203,7 +222,7 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh)
                 // The face's own normal serves this corner; it replaces what
                 // an earlier corner of the face at this vertex specified.
                 if (head.flatNormals != flat) head.flatNormals = flat;
-                if (!head.specified.empty() && head.specified.back().first == f) head.specified.pop_back();
+                head.specified.ForgetLast(f);
             } else {
                 head.AddNormal(nf * weights[k], bits);
             }

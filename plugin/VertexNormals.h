@@ -13,6 +13,24 @@
 
 class Mesh;
 
+// The normals specified for single faces at one vertex, by face in ascending
+// order. Most vertices have none, so the list is held apart and costs one
+// pointer until it is first used.
+class SpecifiedNormals {
+public:
+    bool empty() const { return !entries_ || entries_->empty(); }
+    std::size_t size() const { return entries_ ? entries_->size() : 0; }
+    // The normal of face, replacing an earlier one.
+    void Set(std::int32_t face, const Point3& n);
+    // Forgets the normal of face when face is the last one with a normal.
+    void ForgetLast(std::int32_t face);
+    // The normal of face; null when it has none.
+    const Point3* Find(std::int32_t face) const;
+
+private:
+    std::unique_ptr<std::vector<std::pair<std::int32_t, Point3>>> entries_;
+};
+
 // The normals of one mesh vertex: a chain of records, one per group of
 // smoothing groups. The head also holds the per-face normals of the vertex.
 class VertexNormal {
@@ -25,7 +43,16 @@ public:
     // Adds n for a face with these smoothing bits: to the first record that
     // shares a bit, or to the head while nothing was added, else to a new
     // record at the end.
-    void AddNormal(const Point3& n, std::uint32_t bits);
+    void AddNormal(const Point3& n, std::uint32_t bits)
+    {
+        if ((smoothing & bits) != 0 || !initialised) {
+            normal += n;
+            smoothing |= bits;
+            initialised = 1;
+            return;
+        }
+        AddToLaterRecord(n, bits);
+    }
     // The normal of the first record that shares a bit; else of the last.
     Point3 GetNormal(std::uint32_t bits) const
     {
@@ -43,25 +70,25 @@ public:
     Point3 GetNormalForFace(std::int32_t face, std::uint32_t bits) const
     {
         if (!specified.empty()) {
-            if (const Point3* given = SpecifiedNormal(face)) return *given;
+            if (const Point3* given = specified.Find(face)) return *given;
         }
         if (bits == 0 && flatNormals && std::uint32_t(face) < flatNormals->size())
             return (*flatNormals)[std::uint32_t(face)];
         return GetNormal(bits);
     }
-    // The normal specified for face; null when it has none.
-    const Point3* SpecifiedNormal(std::int32_t face) const;
 
     Point3 normal;
     std::uint32_t smoothing;
     std::unique_ptr<VertexNormal> next;
     std::uint32_t initialised;
-    // The specified normals by face, in ascending face order; on the head
-    // only.
-    std::vector<std::pair<std::int32_t, Point3>> specified;
+    SpecifiedNormals specified;  // on the head only
     // The unit normals of the mesh's faces without smoothing groups, by
     // face, shared by the heads of their vertices; null at the other heads.
     std::shared_ptr<const std::vector<Point3>> flatNormals;
+
+private:
+    // AddNormal past this record, which shares no bit and is initialised.
+    void AddToLaterRecord(const Point3& n, std::uint32_t bits);
 };
 
 // One head per mesh vertex, normalised. Explicit specified normals are taken
