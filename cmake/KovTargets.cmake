@@ -20,6 +20,9 @@ if(KOV_SANITIZE)
   target_compile_options(kov_sanitizers INTERFACE ${KOV_SANITIZER_FLAGS})
   target_link_options(kov_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(KOV_FUZZ)
+  target_compile_options(kov_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 # Product code: warnings are errors, no compiler extensions. With GCC also
 # what MSVC's level 4 reports (names that hide others) and a macro tested
