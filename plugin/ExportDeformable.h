@@ -53,4 +53,5 @@ public:
     std::vector<std::vector<std::string>> materialErrors;
     // What the run's frames left out or replaced, over all frames.
     ReplacedValues replaced;
+    bool cancelled = false;  // Run stopped on the user's cancel
 };
