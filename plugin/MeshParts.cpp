@@ -359,9 +359,8 @@ int PartChannel(const MaterialEntry& entry)
     return -1;
 }
 
-// Per mesh vertex or texture vertex a value made once per part, when a
-// corner first needs it: the stamps tell the values of this part from those
-// of earlier ones.
+// Per texture vertex a value made once per part, when a corner first needs
+// it: the stamps tell the values of this part from those of earlier ones.
 class PartValues {
 public:
     PartValues(std::vector<Point3>& values, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
@@ -395,7 +394,6 @@ private:
 std::uint32_t NextStamp(SplitVertexTable::PartScratch& scratch)
 {
     if (++scratch.stamp == 0) {
-        std::fill(scratch.positionStamps.begin(), scratch.positionStamps.end(), 0);
         std::fill(scratch.uvStamps.begin(), scratch.uvStamps.end(), 0);
         scratch.stamp = 1;
     }
@@ -489,7 +487,8 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
 
     auto tri = std::make_shared<kov::TriangleObject>(name);
     tri->reserve(emitted.size(), corners.size() / 3, hasUV);
-    PartValues positions(scratch.positions, scratch.positionStamps, stamp, size_t(mesh.numVerts));
+    std::vector<Point3>& positions = scratch.positions;
+    positions.resize(emitted.size());
     // Neighbouring corners of a face often carry the same normal.
     Point3 lastNormal, lastWritten;
     bool haveLast = false;
@@ -497,7 +496,15 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
         // Every record added for this part was emitted, in this order.
         const SplitVertex& record = table.Record(firstRecord + i);
         const DWORD vi = emitted[i];
-        const Point3& p = positions.At(vi, [&]() { return mesh.verts[vi] * M; });
+        // The first record of the vertex's bucket is its first vertex in
+        // this part, unless the bucket holds records from before the part.
+        const SplitVertex* first = table.Bucket(vi);
+        const std::size_t j = std::size_t(first->index);
+        positions[i] =
+            first != &record && first->index >= 0 && j < i && &table.Record(firstRecord + j) == first
+                ? positions[j]
+                : mesh.verts[vi] * M;
+        const Point3& p = positions[i];
         tri->addVertex(p.x, p.y, p.z);
         const Point3& n = record.normal;
         if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
