@@ -418,7 +418,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     SplitVertexTable::PartScratch& scratch = table.scratch;
     const std::uint32_t stamp = NextStamp(scratch);
     std::vector<std::int32_t>& corners = scratch.corners;
-    std::vector<std::uint32_t>& emitted = scratch.emitted;
+    std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emitted;
     corners.clear();
     emitted.clear();
     // Room for every face, taken up only as far as it is used.
@@ -479,7 +479,15 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             candidate.index = std::int32_t(emitted.size());
             bool added = false;
             const SplitVertex* record = table.Lookup(vi, candidate, hasUV, added);
-            if (added) emitted.push_back(vi);
+            if (added) {
+                // The first record of the vertex's bucket is its first vertex
+                // in this part, unless the bucket holds records from before.
+                const SplitVertex* first = table.Bucket(vi);
+                const std::size_t j = std::size_t(first->index);
+                const bool same = first != record && first->index >= 0 && j < emitted.size() &&
+                                  &table.Record(firstRecord + j) == first;
+                emitted.push_back({vi, same ? first->index : -1});
+            }
             corners.push_back(record->index);
         }
     }
@@ -495,15 +503,8 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     for (size_t i = 0; i < emitted.size(); ++i) {
         // Every record added for this part was emitted, in this order.
         const SplitVertex& record = table.Record(firstRecord + i);
-        const DWORD vi = emitted[i];
-        // The first record of the vertex's bucket is its first vertex in
-        // this part, unless the bucket holds records from before the part.
-        const SplitVertex* first = table.Bucket(vi);
-        const std::size_t j = std::size_t(first->index);
-        positions[i] =
-            first != &record && first->index >= 0 && j < i && &table.Record(firstRecord + j) == first
-                ? positions[j]
-                : mesh.verts[vi] * M;
+        const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
+        positions[i] = e.samePosition < 0 ? mesh.verts[e.vertex] * M : positions[std::size_t(e.samePosition)];
         const Point3& p = positions[i];
         tri->addVertex(p.x, p.y, p.z);
         const Point3& n = record.normal;
