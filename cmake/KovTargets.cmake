@@ -2,9 +2,14 @@
 
 # The definitions every Windows translation unit of the project is built
 # with: wide-character Win32 calls, no min/max macros, the lean windows.h.
+# With MSVC also no deprecation warnings for the C runtime's file and text
+# functions (_wfopen, swprintf and the like) that the code uses on purpose.
 add_library(kov_windows INTERFACE)
 if(WIN32)
   target_compile_definitions(kov_windows INTERFACE UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN)
+endif()
+if(MSVC)
+  target_compile_definitions(kov_windows INTERFACE _CRT_SECURE_NO_WARNINGS)
 endif()
 
 # AddressSanitizer and UndefinedBehaviorSanitizer for the targets that link
@@ -15,13 +20,19 @@ if(KOV_SANITIZE)
   target_compile_options(kov_sanitizers INTERFACE ${KOV_SANITIZER_FLAGS})
   target_link_options(kov_sanitizers INTERFACE -fsanitize=address,undefined)
 endif()
+if(KOV_FUZZ)
+  target_compile_options(kov_sanitizers INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
-# Product code: warnings are errors, no compiler extensions.
+# Product code: warnings are errors, no compiler extensions. With GCC also
+# what MSVC's level 4 reports (names that hide others) and a macro tested
+# before it is defined (a release test without the SDK header that defines
+# the release).
 function(kov_product_target target)
   if(MSVC)
     target_compile_options(${target} PRIVATE /W4 /WX /permissive-)
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wundef -Werror)
   endif()
   target_link_libraries(${target} PRIVATE kov_windows kov_sanitizers)
 endfunction()

@@ -44,7 +44,10 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
     std::map<std::uint32_t, std::vector<std::string>> errors;
 
     for (TimeValue t = startTime; t <= endTime; t += ticksPerFrame) {
-        if (ip->GetCancel()) break;
+        if (ip->GetCancel()) {
+            cancelled = true;
+            break;
+        }
         // The frame counter guard: the counter advances for every frame
         // visited, whatever the frame gave.
         std::int32_t* counter = &frameCounter;
@@ -88,6 +91,7 @@ bool SceneExporter::ExportDeformable(INode* node)
     if (updateMode && changedNodes.count(node) == 0) return false;
     DeformExportJob job(node, startTime, endTime, currentTime, ticksPerFrame, ip, options);
     const std::vector<std::shared_ptr<kov::DeformableAnimation>> animations = job.Run();
+    if (job.cancelled) cancelled = true;
     for (size_t i = 0; i < animations.size(); ++i) {
         for (const std::string& error : job.materialErrors[i])
             sceneApi->error(NodeError(node->GetName(), error));

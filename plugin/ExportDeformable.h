@@ -50,4 +50,5 @@ public:
     // For each animation of the last Run, in its order, the errors of the
     // material it wears (MaterialEntry::errors).
     std::vector<std::vector<std::string>> materialErrors;
+    bool cancelled = false;  // Run stopped on the user's cancel
 };

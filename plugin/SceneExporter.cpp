@@ -21,17 +21,18 @@ namespace {
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
 const MCHAR kWaitingForRenderer[] = L"Waiting for Tessaro to start";
 
-// The path less its last four characters (whole characters of UTF-8); a
-// path of fewer than four stays whole.
-std::string DropLastFourCharacters(const std::string& path)
+// The frame files' base: the path less a trailing ".zev" in any case; any
+// other path is the base as it is.
+std::string FrameBase(const std::string& path)
 {
-    size_t end = path.size();
-    for (int dropped = 0; dropped < 4; ++dropped) {
-        if (end == 0) return path;
-        --end;
-        while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    const char extension[] = ".zev";
+    const size_t length = sizeof extension - 1;
+    if (path.size() < length) return path;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = path[path.size() - length + i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != extension[i]) return path;
     }
-    return path.substr(0, end);
+    return path.substr(0, path.size() - length);
 }
 
 // Turns transform and camera animations off in the shared options for the
@@ -105,9 +106,27 @@ bool SceneExporter::Export(std::string path, bool update, bool toFile, bool anim
         CountNodes(rootNode);
     }
 
-    if (!toFile) return ExportLive(update);
-    if (!animation) return ExportFile(path, true);
-    return ExportFrames(path);
+    bool complete;
+    if (!toFile)
+        complete = ExportLive(update);
+    else if (!animation)
+        complete = ExportFile(path, true);
+    else
+        complete = ExportFrames(path);
+    return complete && !cancelled;
+}
+
+bool SceneExporter::CancelRequested()
+{
+    const bool cancel = ip->GetCancel() != FALSE;
+    if (cancel) cancelled = true;
+    return cancel;
+}
+
+void SceneExporter::ReportFileFailure(const std::string& path, const std::string& reason)
+{
+    const std::wstring text = L"Could not write the file \"" + Widen(path) + L"\":\n" + Widen(reason);
+    MessageBoxW(ip->GetMAXHWnd(), text.c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
 bool SceneExporter::ExportLive(bool update)
@@ -145,40 +164,47 @@ bool SceneExporter::ExportFile(const std::string& path, bool adjust)
 {
     std::unique_ptr<kov::LightFileFactory> factory;
     std::unique_ptr<kov::kovSceneapi_oo> writer;
-    std::wstring failure;
+    bool failed = false;
+    std::string reason;
     try {
         factory.reset(new kov::LightFileFactory(path));
         writer.reset(new kov::kovSceneapi_oo(factory.get()));
         sceneApi = writer.get();
         WriteScene(sceneApi, adjust, adjust, 0);
         // Closing here, not in the destructor, so that a failed close (the
-        // last bytes not written) is told like any other failure.
+        // last bytes not written, the file not put in place) is told like
+        // any other failure.
         factory->close();
+    } catch (const kov::FileError& e) {
+        failed = true;
+        reason = e.reason();
     } catch (const std::exception& e) {
-        failure = Widen(e.what());
+        failed = true;
+        reason = e.what();
     } catch (...) {
-        failure = L"unknown error";
+        failed = true;
+        reason = "unknown error";
     }
     sceneApi = nullptr;
+    // A scene that was not written to its end must not take the place of
+    // the file that is there.
+    if (failed && factory) factory->discard();
     factory.reset();
     writer.reset();
-    if (failure.empty()) return true;
-
-    const std::wstring text = L"Could not write the file \"" + Widen(path) + L"\":\n" + failure;
-    MessageBoxW(ip->GetMAXHWnd(), text.c_str(), L"Error", MB_OK | MB_ICONERROR);
+    if (!failed) return true;
+    ReportFileFailure(path, reason);
     return false;
 }
 
 bool SceneExporter::ExportFrames(const std::string& path)
 {
-    const std::string base = DropLastFourCharacters(path);
-    WriteRenderScript(base, (endTime - startTime) / ticksPerFrame);
-
+    const std::string base = FrameBase(path);
     const AnimationSwitchesOff switchesOff(*options);
     int counter = 0;
     // 64 bits, so that a range ending near the last tick cannot overflow.
     for (long long t = startTime; t <= endTime; t += ticksPerFrame) {
-        if (ip->GetCancel()) break;
+        // The script would import frames that were never written.
+        if (CancelRequested()) return false;
         ip->SetTime(TimeValue(t), TRUE);
         NewLightConverter();
         currentTime = TimeValue(t);
@@ -188,7 +214,12 @@ bool SceneExporter::ExportFrames(const std::string& path)
         std::snprintf(number, sizeof number, "%04d", counter++);
         if (!ExportFile(base + number + ".zev", t == startTime)) return false;
     }
-    return true;
+    // Only once every frame file stands, so that it never imports one that
+    // is missing.
+    std::string reason;
+    if (WriteRenderScript(base, (endTime - startTime) / ticksPerFrame, reason)) return true;
+    ReportFileFailure(base + ".py", reason);
+    return false;
 }
 
 void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, bool adjustEnvironment,
@@ -256,7 +287,7 @@ bool SceneExporter::ExportHierarchy(INode* node, bool isChild)
     NodeVisited(node);
     bool childExported = false;
     for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        if (ip->GetCancel()) break;
+        if (CancelRequested()) break;
         if (ExportHierarchy(node->GetChildNode(i), true)) childExported = true;
     }
     const bool exported = ExportNode(node, childExported);

@@ -33,13 +33,15 @@ public:
     SceneExporter& operator=(const SceneExporter&) = delete;
     virtual ~SceneExporter();
 
-    // path: the chosen file, UTF-8 (the live forms ignore it). Never throws:
-    // a failed live connection and a file that cannot be written are told to
-    // the user in a message box over the host's main window, and the export
-    // then ends as after success. A per-frame export switches transform and
-    // camera animations off while it writes its frames and puts both back
-    // when it ends. True when the export ended normally, false after such a
-    // failure (the action handler then keeps its changed-node set).
+    // path: the chosen file, UTF-8 (the live forms ignore it). A failed live
+    // connection and a file that cannot be written are told to the user in a
+    // message box over the host's main window (a file export then leaves the
+    // file that was there as it was). A per-frame export switches transform
+    // and camera animations off while it writes its frames and puts both back
+    // when it ends; it writes the render script once every frame file is
+    // written. True when everything was sent or written; false after such a
+    // failure or a cancel (the action handler then keeps its changed-node
+    // set).
     bool Export(std::string path, bool update, bool toFile, bool animation);
 
     // One scene pass into writer: module, root group "object" with its flags
@@ -97,6 +99,10 @@ public:
     bool animationMode;  // a per-frame export is running
     bool updateMode;     // the "Update" action
 
+    // The host's cancel flag; a cancel is remembered for the end of the
+    // export.
+    bool CancelRequested();
+
 private:
     // The object dispatch of both node operations, by the super class of the
     // node's object at time 0.
@@ -115,4 +121,9 @@ private:
     bool ExportLive(bool update);
     bool ExportFrames(const std::string& path);
     void RunScript(const MCHAR* text);
+    // The message box for a file that could not be written: its name and
+    // the reason, both UTF-8.
+    void ReportFileFailure(const std::string& path, const std::string& reason);
+
+    bool cancelled = false;  // the user cancelled during this export
 };

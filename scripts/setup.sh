@@ -5,7 +5,8 @@ set -euo pipefail
 
 need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
-for pkg in g++ g++-mingw-w64-x86-64-posix wine64 xvfb xauth cmake ninja-build googletest; do
+# clang and libclang-rt-14-dev (libFuzzer): the fuzz target that scripts/test.sh runs.
+for pkg in g++ g++-mingw-w64-x86-64-posix wine64 xvfb xauth cmake ninja-build googletest clang libclang-rt-14-dev; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 

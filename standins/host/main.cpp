@@ -2,7 +2,7 @@
 // while the user works, and at shut-down, on a built-in sample scene.
 //
 //   kovmaxhost_<release>.exe <plug-in .dle> [--save <path>] [--config <folder>]
-//       [--tessaro <folder>] <action>...
+//       [--tessaro <folder>] [--kept-menu] <action>...
 //
 // It loads the plug-in with LoadLibraryW, refuses one whose LibVersion is
 // not this host's, registers the action tables of its class descriptors,
@@ -11,7 +11,11 @@
 // the title of an item of the "Tessaro" menu ("Render", "Update", "Export",
 // "Export Animation", "Settings"; trailing blanks and case do not matter),
 // or "touch:<node>", which reports the node as changed by the user (a
-// geometry event). The save dialog answers --save's path, or is cancelled
+// geometry event), or "notify:<code>", which sends the host notification of
+// that code and then prints the menu bar. --kept-menu gives the host, before
+// the plug-in starts, a "Tessaro" menu on the main menu bar with the plug-in's
+// five actions, as the host keeps it from an earlier run (but with no
+// menu-bar context registered in this run). The save dialog answers --save's path, or is cancelled
 // without --save. --config names the host's plug-in configuration folder
 // (the current folder without it). --tessaro makes this process see a
 // Tessaro 10 installed in that folder (its BinFolder, BinName
@@ -38,6 +42,7 @@
 #include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
 #include "kov_standin_ui.h"
+#include "notify.h"
 #include "plugapi.h"
 #include "PluginExports.h"
 
@@ -198,6 +203,26 @@ INode* FindNode(INode* node, const std::wstring& name)
 
 IMenu* PluginMenu() { return GetCOREInterface()->GetMenuManager()->FindMenu(L"Tessaro"); }
 
+// The menu an earlier run of the host left: "Tessaro" on the main menu bar,
+// the actions of the table 0x7BAC66B7 in menu order.
+void KeepMenuFromEarlierRun()
+{
+    IMenuManager* menus = GetCOREInterface()->GetMenuManager();
+    ActionTable* table = GetCOREInterface()->GetActionManager()->FindTable(0x7BAC66B7);
+    IMenu* menu = GetIMenu();
+    menu->SetTitle(L"Tessaro");
+    for (int command : {1035, 1036, 1038, 1040, 1037}) {
+        IMenuItem* item = GetIMenuItem();
+        item->SetActionItem(table ? table->GetAction(command) : nullptr);
+        menu->AddItem(item, -1);
+    }
+    menus->RegisterMenu(menu, 0);
+    IMenuItem* barItem = GetIMenuItem();
+    barItem->SetSubMenu(menu);
+    menus->GetMainMenuBar()->AddItem(barItem, -1);
+    Say(L"kept menu \"Tessaro\" from an earlier run");
+}
+
 void PrintMenuBar()
 {
     IMenu* bar = GetCOREInterface()->GetMenuManager()->GetMainMenuBar();
@@ -226,9 +251,12 @@ int wmain(int argc, wchar_t** argv)
     const wchar_t* savePath = nullptr;
     std::wstring configFolder = L".";
     std::wstring tessaroFolder;
+    bool keptMenu = false;
     for (int i = 2; i < argc; ++i) {
         const std::wstring a = argv[i];
-        if (a == L"--save" && i + 1 < argc)
+        if (a == L"--kept-menu")
+            keptMenu = true;
+        else if (a == L"--save" && i + 1 < argc)
             savePath = argv[++i];
         else if (a == L"--config" && i + 1 < argc)
             configFolder = argv[++i];
@@ -271,14 +299,20 @@ int wmain(int argc, wchar_t** argv)
     Say(L"loaded " + pluginPath + L": " + (description ? description : L"(no description)"));
 
     // What the host does at start-up: register every class's action tables,
-    // then create and start the global utility plug-ins.
+    // load the menus it kept, then create and start the global utility
+    // plug-ins.
     IActionManager* actionManager = GetCOREInterface()->GetActionManager();
-    std::vector<GUP*> started;
+    std::vector<ClassDesc*> classes;
     for (int i = 0; i < libNumberClasses(); ++i) {
         ClassDesc* cd = libClassDesc(i);
         if (!cd) continue;
         for (int t = 0; t < cd->NumActionTables(); ++t)
             actionManager->RegisterActionTable(cd->GetActionTable(t));
+        classes.push_back(cd);
+    }
+    if (keptMenu) KeepMenuFromEarlierRun();
+    std::vector<GUP*> started;
+    for (ClassDesc* cd : classes) {
         if (cd->SuperClassID() != GUP_CLASS_ID) continue;
         GUP* gup = static_cast<GUP*>(cd->Create(FALSE));
         if (!gup) continue;
@@ -304,6 +338,13 @@ int wmain(int argc, wchar_t** argv)
             AnimHandle key = node ? Animatable::GetHandleByAnim(node) : 0;
             KovStandin_SendNodeEvent(17, &key, 1);
             Say(L"changed node \"" + action.substr(6) + L"\"" + (node ? L"" : L" (no such node)"));
+            continue;
+        }
+        if (action.compare(0, 7, L"notify:") == 0) {
+            const int code = _wtoi(action.substr(7).c_str());
+            BroadcastNotification(code);
+            Say(L"notified " + std::to_wstring(code));
+            PrintMenuBar();
             continue;
         }
         IMenu* menu = PluginMenu();

@@ -179,4 +179,30 @@ TEST(HostProgram, SettingsOpensTheOptionsDialogAndOkWritesTheIniFile)
     EXPECT_TRUE(kovtest::fileExists(scratch.file(L"tessaroexport7.ini")));
 }
 
+// A "Tessaro" menu that the host kept from an earlier run: the plug-in
+// builds no second one, its actions run from the kept one, and notification
+// 240 or the stop takes it down, although its menu-bar context was never
+// registered in this run.
+TEST(HostProgram, MenuKeptFromAnEarlierRun)
+{
+    const std::string menu =
+        "host: menu \"Tessaro\": \"Render\" \"Update\" \"Export\" \"Export Animation \" \"Settings\"\n";
+    for (const wchar_t* actions : {L"Export", L"Export notify:240"}) {
+        SCOPED_TRACE(kovtest::Escaped(std::string(actions, actions + wcslen(actions))));
+        kovtest::ScratchFolder scratch;
+        const std::wstring path = scratch.file(L"scene.zev");
+        const HostRun run =
+            RunHost(L"--kept-menu --config \"" + scratch.path() + L"\" --save \"" + path + L"\" " + actions);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_TRUE(Has(run.output, "host: stopped\n")) << run.output;
+        const size_t started = run.output.find("host: started");
+        ASSERT_NE(started, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(menu, started), run.output.rfind(menu)) << "a second menu\n" << run.output;
+        const size_t notified = run.output.find("host: notified 240\n");
+        if (notified != std::string::npos)
+            EXPECT_EQ(run.output.find("host: menu \"Tessaro\"", notified), std::string::npos) << run.output;
+        ExpectSampleGroups(kovtest::readFile(path));
+    }
+}
+
 }  // namespace

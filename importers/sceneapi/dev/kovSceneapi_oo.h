@@ -74,10 +74,10 @@ public:
     void error(std::string text);
 
 private:
-    kovScene_api* sceneApi = nullptr;  // borrowed
-    LightFactory* factory = nullptr;   // borrowed
-    std::int32_t shaderCounter = 0;    // last shader id handed out
-    std::int32_t objectIdCounter = 0;  // last object id handed out
+    kovScene_api* sceneApi = nullptr;                  // borrowed
+    [[maybe_unused]] LightFactory* factory = nullptr;  // borrowed: the output this writer was made for
+    std::int32_t shaderCounter = 0;                    // last shader id handed out
+    std::int32_t objectIdCounter = 0;                  // last object id handed out
 };
 
 }  // namespace kov
