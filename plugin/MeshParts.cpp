@@ -384,9 +384,8 @@ int PartChannel(const MaterialEntry& entry)
     return -1;
 }
 
-// Per mesh vertex or texture vertex a value made once per part, when a
-// corner first needs it: the stamps tell the values of this part from those
-// of earlier ones.
+// Per texture vertex a value made once per part, when a corner first needs
+// it: the stamps tell the values of this part from those of earlier ones.
 class PartValues {
 public:
     PartValues(std::vector<Point3>& values, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
@@ -420,7 +419,6 @@ private:
 std::uint32_t NextStamp(SplitVertexTable::PartScratch& scratch)
 {
     if (++scratch.stamp == 0) {
-        std::fill(scratch.positionStamps.begin(), scratch.positionStamps.end(), 0);
         std::fill(scratch.uvStamps.begin(), scratch.uvStamps.end(), 0);
         scratch.stamp = 1;
     }
@@ -446,7 +444,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     SplitVertexTable::PartScratch& scratch = table.scratch;
     const std::uint32_t stamp = NextStamp(scratch);
     std::vector<std::int32_t>& corners = scratch.corners;
-    std::vector<std::uint32_t>& emitted = scratch.emitted;
+    std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emitted;
     corners.clear();
     emitted.clear();
     // Room for every face, taken up only as far as it is used.
@@ -517,7 +515,13 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             bool added = false;
             const SplitVertex* record = table.Lookup(vi, candidate, hasUV, added);
             if (added) {
-                emitted.push_back(vi);
+                // The first record of the vertex's bucket is its first vertex
+                // in this part, unless the bucket holds records from before.
+                const SplitVertex* first = table.Bucket(vi);
+                const std::size_t j = std::size_t(first->index);
+                const bool same = first != record && first->index >= 0 && j < emitted.size() &&
+                                  &table.Record(firstRecord + j) == first;
+                emitted.push_back({vi, same ? first->index : -1});
                 emittedFaces.push_back(f);
             }
             corners.push_back(record->index);
@@ -527,15 +531,17 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
 
     auto tri = std::make_shared<kov::TriangleObject>(name);
     tri->reserve(emitted.size(), corners.size() / 3, hasUV);
-    PartValues positions(scratch.positions, scratch.positionStamps, stamp, size_t(mesh.numVerts));
+    std::vector<Point3>& positions = scratch.positions;
+    positions.resize(emitted.size());
     // Neighbouring corners of a face often carry the same normal.
     Point3 lastNormal, lastWritten;
     bool haveLast = false;
     for (size_t i = 0; i < emitted.size(); ++i) {
         // Every record added for this part was emitted, in this order.
         const SplitVertex& record = table.Record(firstRecord + i);
-        const DWORD vi = emitted[i];
-        const Point3& p = positions.At(vi, [&]() { return mesh.verts[vi] * M; });
+        const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
+        positions[i] = e.samePosition < 0 ? mesh.verts[e.vertex] * M : positions[std::size_t(e.samePosition)];
+        const Point3& p = positions[i];
         const char* const notFinite = "vertex coordinates not finite, set to 0";
         tri->addVertex(FiniteOrZero(p.x, replaced, notFinite), FiniteOrZero(p.y, replaced, notFinite),
                        FiniteOrZero(p.z, replaced, notFinite));

@@ -72,13 +72,17 @@ public:
     // Working storage of the part being built, kept from part to part so
     // that its memory serves them all.
     struct PartScratch {
-        std::vector<std::int32_t> corners;   // three emitted indices per face
-        std::vector<std::uint32_t> emitted;  // the mesh vertex of each emitted vertex
-        // Per mesh vertex its position in the node's space, and per texture
-        // vertex its coordinate after the entry's UV transform, each valid
-        // where its stamp is the part's.
-        std::vector<Point3> positions;
-        std::vector<std::uint32_t> positionStamps;
+        std::vector<std::int32_t> corners;  // three emitted indices per face
+        // An emitted vertex: its mesh vertex, and the earlier emitted vertex
+        // of the same mesh vertex whose position it shares (-1: none).
+        struct Emitted {
+            std::uint32_t vertex;
+            std::int32_t samePosition;
+        };
+        std::vector<Emitted> emitted;
+        std::vector<Point3> positions;  // of the emitted vertices, in the node's space
+        // Per texture vertex its coordinate after the entry's UV transform,
+        // valid where its stamp is the part's.
         std::vector<Point3> uvs;
         std::vector<std::uint32_t> uvStamps;
         std::uint32_t stamp = 0;

@@ -216,8 +216,9 @@ bool LightFileFactory::release(std::string& reason) noexcept
     std::FILE* closing = stream;
     stream = nullptr;
     // Flushed on its own first: some runtimes' fclose drops the failure of
-    // its final flush.
-    const bool flushed = std::fflush(closing) == 0;
+    // its final flush. A write that failed earlier fails the file too, even
+    // when the last bytes went out.
+    const bool flushed = std::fflush(closing) == 0 && !std::ferror(closing);
     if (!flushed) reason = lastFileError();
     const bool closed = std::fclose(closing) == 0;
     if (flushed && !closed) reason = lastFileError();
