@@ -27,6 +27,10 @@ cmake --build "$build" -j "$jobs" --target ZEVExportR2022 kovmaxhost_2022 kovtes
 
 rm -rf "$out"
 mkdir -p "$out/renderer"
+# The images the sample scene names (the floor's bitmap, the sky light's
+# image) by relative names, which the host resolves against its current
+# folder: the host runs in out/demo, beside them.
+cp "$root/standins/host/sample/wood.png" "$root/standins/host/sample/sky.hdr" "$out/"
 # The plug-in's options: general curves on, so that the spline is exported.
 printf '[Curves]\r\nGeneralCurves=1\r\n' >"$out/tessaroexport7.ini"
 "$build/wine-server.sh" start
@@ -54,9 +58,9 @@ ls "$out/renderer"/ready-*.txt >/dev/null 2>&1 || { echo "demo: the stand-in ren
 # answered with out/demo/sample.zev) and "Render" from the "Tessaro" menu.
 # --tessaro makes the host process see the stand-in as the installed Tessaro.
 echo "== stand-in host with ZEVExportR2022.dle"
-xvfb-run -a "$build/wine-run.sh" "$build/bin/kovmaxhost_2022.exe" "$(winpath "$build/bin/ZEVExportR2022.dle")" \
+(cd "$out" && xvfb-run -a "$build/wine-run.sh" "$build/bin/kovmaxhost_2022.exe" "$(winpath "$build/bin/ZEVExportR2022.dle")" \
   --config "$(winpath "$out")" --tessaro "$(winpath "$build/bin/tessaro")" \
-  --save "$(winpath "$out/sample.zev")" Export Render | tee "$out/host.log"
+  --save "$(winpath "$out/sample.zev")" Export Render) | tee "$out/host.log"
 
 received=$(ls "$out/renderer"/received-*.zev 2>/dev/null | head -n 1 || true)
 # The outline of a scene text: its blocks, flags and animations, the
