@@ -16,7 +16,7 @@
 //           deformable  the smooth grid moving over <frames> frames (default
 //                       10), exported as deformable animation
 //           phases      the smooth and then the flat grid, each step of the
-//                       export timed on its own (no file; one round each)
+//                       export timed on its own, round by round
 //   rounds  default 5; folder default the current folder
 //
 // Peak memory only makes sense with one case per process, which is why the
@@ -210,8 +210,9 @@ void Phases(int faces, bool smooth)
     double build = 0.0, write = 0.0, clear = 0.0;
     for (std::uint32_t entry = 0; entry < materials->slotCount; ++entry) {
         std::shared_ptr<kov::TriangleObject> part;
+        ReplacedValues replaced;
         start = Clock::now();
-        const bool mapped = BuildMeshPart(mesh, entry, *materials, split, normals, M, "Grid", part);
+        const bool mapped = BuildMeshPart(mesh, entry, *materials, split, normals, M, "Grid", part, replaced);
         build += Milliseconds(start);
         start = Clock::now();
         if (part) {
@@ -251,8 +252,8 @@ int main(int argc, char** argv)
     KovStandin_Reset();
     KovStandin_ClearScene();
     if (kind == "phases") {
-        Phases(faces, true);
-        Phases(faces, false);
+        for (int r = 0; r < rounds; ++r) Phases(faces, true);
+        for (int r = 0; r < rounds; ++r) Phases(faces, false);
         std::remove("bench_mesh_phases.zev");
         return 0;
     }

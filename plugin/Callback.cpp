@@ -1,10 +1,13 @@
 #include "Callback.h"
 
+#include <exception>
 #include <string>
 
 #include "SceneExporter.h"
+#include "Strings.h"
 #include "Utilities.h"
 #include "ZEVExpClassDesc.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -24,6 +27,33 @@ private:
     Interface* ip;
 };
 
+// The action's name as the menu shows it, without the trailing blank of
+// "Export Animation ".
+std::wstring ActionName(int id)
+{
+    int string = IDS_RENDER;
+    switch (id) {
+        case ZEVEXP_CMD_UPDATE:
+            string = IDS_UPDATE;
+            break;
+        case ZEVEXP_CMD_SETTINGS:
+            string = IDS_SETTINGS;
+            break;
+        case ZEVEXP_CMD_EXPORT:
+            string = IDS_EXPORT;
+            break;
+        case ZEVEXP_CMD_EXPORT_ANIMATION:
+            string = IDS_EXPORT_ANIMATION;
+            break;
+        default:
+            break;
+    }
+    const MCHAR* text = GetString(string);
+    std::wstring name = text ? text : L"";
+    while (!name.empty() && name.back() == L' ') name.pop_back();
+    return name;
+}
+
 }  // namespace
 
 Callback::Callback(Interface* host, std::shared_ptr<Kov::Options> sharedOptions)
@@ -35,12 +65,20 @@ Callback::~Callback() {}
 
 BOOL Callback::ExecuteAction(int id)
 {
-    // An exception must not unwind into the host; the exporter reports its
-    // own failures, so whatever is left has nothing more to tell.
+    // An exception must not unwind into the host. The exporter reports the
+    // failures of its outputs; what still arrives here is told as it is.
+    // The progress bar has ended on the way, and the changed-node set is
+    // kept for the next export.
+    std::wstring text = L"\"" + ActionName(id) + L"\" failed";
     try {
         RunAction(id);
+        return TRUE;
+    } catch (const std::exception& e) {
+        text += L":\n" + Widen(e.what());
     } catch (...) {
+        text += L".";
     }
+    MessageBoxW(ip->GetMAXHWnd(), text.c_str(), L"Error", MB_OK | MB_ICONERROR);
     return TRUE;
 }
 
@@ -63,18 +101,17 @@ void Callback::RunAction(int id)
             return;
     }
 
-    bool endedNormally = false;
+    bool complete = false;
     {
         SceneExporter exporter(ip, ip->GetRootNode(), options, changedNodes);
         const ProgressBar progress(ip);
         // The scene library takes the path as UTF-8.
         const std::string path = PathToUtf8(fileName.data());
-        endedNormally =
-            exporter.Export(path, id == ZEVEXP_CMD_UPDATE, toFile, id == ZEVEXP_CMD_EXPORT_ANIMATION);
+        complete = exporter.Export(path, id == ZEVEXP_CMD_UPDATE, toFile, id == ZEVEXP_CMD_EXPORT_ANIMATION);
     }
-    // After a failed export the renderer did not get these changes: keep
-    // them for the next "Update".
-    if (endedNormally) changedNodes.clear();
+    // After a failed or cancelled export the renderer did not get every
+    // change: keep them all for the next "Update".
+    if (complete) changedNodes.clear();
 }
 
 void Callback::RecordNodes(NodeKeyTab& nodes)

@@ -15,7 +15,8 @@ public:
     ~Callback() override;
 
     // Runs the action with that id ("Render" for an unknown id). Always
-    // true; no exception leaves it.
+    // true; no exception leaves it: one that reaches it is shown in a
+    // message box.
     BOOL ExecuteAction(int id) override;
 
     // Adds the nodes of the keys to changedNodes; a key that names no scene
@@ -40,7 +41,7 @@ public:
     void ControllerOtherEvent(NodeKeyTab& nodes) override { RecordNodes(nodes); }
     void HideChanged(NodeKeyTab& nodes) override { RecordNodes(nodes); }
 
-    std::set<INode*> changedNodes;  // since the last export action that ended normally
+    std::set<INode*> changedNodes;  // since the last export action that was complete
     Interface* ip;                  // borrowed
     std::shared_ptr<Kov::Options> options;
 

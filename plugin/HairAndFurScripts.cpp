@@ -1,8 +1,17 @@
 #include "HairAndFurScripts.h"
 
+// Both texts run with undo off: an undo must neither bring back splines that
+// the delete text no longer knows of nor take away ones that it still has to
+// delete. The globals are declared outside the undo context's block, whose
+// variables would otherwise be its own.
+//
 // MAXScript names are not case-sensitive: `obj` below is the loop variable
 // OBJ, rebound to the new spline once the modifier's values have been read.
 const wchar_t* const HairAndFurToSplinesScript =
+    L"global tessaro_hair_and_fur_data\n"
+    L"global tessaro_hair_and_fur_nodes\n"
+    L"with undo off\n"
+    L"(\n"
     L"tessaro_hair_and_fur_data = attributes tessaro_hair_and_fur_data\n"
     L"(\n"
     L"    parameters data\n"
@@ -16,7 +25,6 @@ const wchar_t* const HairAndFurToSplinesScript =
     L"        tessaro_value type:#float default:50\n"
     L"    )\n"
     L")\n"
-    L"global tessaro_hair_and_fur_nodes\n"
     L"if tessaro_hair_and_fur_nodes == undefined do tessaro_hair_and_fur_nodes = #()\n"
     L"for OBJ in Geometry where OBJ.modifiers[#Hair_and_Fur]!=undefined do\n"
     L"(\n"
@@ -44,12 +52,16 @@ const wchar_t* const HairAndFurToSplinesScript =
     L"            obj.tessaro_value = valueVariation\n"
     L"        )\n"
     L"    )\n"
+    L")\n"
     L")\n";
 
 const wchar_t* const DeleteHairAndFurSplinesScript =
     L"global tessaro_hair_and_fur_nodes\n"
+    L"with undo off\n"
+    L"(\n"
     L"if tessaro_hair_and_fur_nodes != undefined do\n"
     L"(\n"
     L"    for OBJ in tessaro_hair_and_fur_nodes where isValidNode OBJ do delete OBJ\n"
     L")\n"
-    L"tessaro_hair_and_fur_nodes = #()\n";
+    L"tessaro_hair_and_fur_nodes = #()\n"
+    L")\n";

@@ -2,7 +2,8 @@
 // conversion is on: the first turns the hairs of every object with a
 // hair-and-fur modifier into a spline object of the same name, tagged with
 // the custom attribute tessaro_hair_and_fur_data, which the shape export
-// reads; the second deletes those splines again after the pass.
+// reads; the second deletes those splines again after the pass. Both run
+// with undo off.
 //
 // The conversion text remembers the splines it made in the MAXScript global
 // tessaro_hair_and_fur_nodes, and the delete text deletes only those that

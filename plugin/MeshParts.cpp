@@ -11,6 +11,7 @@
 
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
+#include "Utilities.h"
 
 namespace {
 
@@ -109,6 +110,25 @@ struct Placed {
     SplitVertex* record;
     std::uint32_t place;
 };
+
+// A coordinate that is not finite becomes 0, counted as what.
+float FiniteOrZero(float value, ReplacedValues& replaced, const char* what)
+{
+    if (std::isfinite(value)) return value;
+    replaced.Add(what);
+    return 0.0f;
+}
+
+// The unit normal of the face in the node's space, (0, 0, 1) when it has
+// none (a face without area, positions that are not finite).
+Point3 FaceNormal(const Mesh& mesh, const Face& face, const Matrix3& M)
+{
+    const Point3 p0 = mesh.verts[face.v[0]] * M;
+    const Point3 p1 = mesh.verts[face.v[1]] * M;
+    const Point3 p2 = mesh.verts[face.v[2]] * M;
+    const Point3 n = Normalize((p1 - p0) ^ (p2 - p1));
+    return IsFinite(n) && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) ? n : Point3(0.0f, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -340,6 +360,11 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     const Mesh& mesh = prepared->mesh;
     if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
 
+    std::int64_t broken = 0;
+    for (std::int32_t f = 0; f < mesh.numFaces; ++f)
+        if (!FaceInMesh(mesh, f)) ++broken;
+    prepared->replaced.Add("faces with a vertex outside the mesh, left out", broken);
+
     prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
     // From the triangle object's own mesh: a copy of a mesh need not carry
     // the specified normals along.
@@ -359,9 +384,8 @@ int PartChannel(const MaterialEntry& entry)
     return -1;
 }
 
-// Per mesh vertex or texture vertex a value made once per part, when a
-// corner first needs it: the stamps tell the values of this part from those
-// of earlier ones.
+// Per texture vertex a value made once per part, when a corner first needs
+// it: the stamps tell the values of this part from those of earlier ones.
 class PartValues {
 public:
     PartValues(std::vector<Point3>& values, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
@@ -395,7 +419,6 @@ private:
 std::uint32_t NextStamp(SplitVertexTable::PartScratch& scratch)
 {
     if (++scratch.stamp == 0) {
-        std::fill(scratch.positionStamps.begin(), scratch.positionStamps.end(), 0);
         std::fill(scratch.uvStamps.begin(), scratch.uvStamps.end(), 0);
         scratch.stamp = 1;
     }
@@ -406,7 +429,8 @@ std::uint32_t NextStamp(SplitVertexTable::PartScratch& scratch)
 
 bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
                    SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
-                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part)
+                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part,
+                   ReplacedValues& replaced)
 {
     part.reset();
     const std::uint32_t slots = nodeMaterials.slotCount;
@@ -420,7 +444,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     SplitVertexTable::PartScratch& scratch = table.scratch;
     const std::uint32_t stamp = NextStamp(scratch);
     std::vector<std::int32_t>& corners = scratch.corners;
-    std::vector<std::uint32_t>& emitted = scratch.emitted;
+    std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emitted;
     corners.clear();
     emitted.clear();
     // Room for every face, taken up only as far as it is used.
@@ -432,6 +456,9 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     const UVVert* tverts = nullptr;
     const TVFace* tfaces = nullptr;
     DWORD tvertCount = 0;
+    std::int32_t tfaceCount = 0;
+    // The face of each emitted vertex, for a normal that is not finite.
+    std::vector<std::int32_t> emittedFaces;
     const Matrix3* uvTransform = nullptr;
     std::unique_ptr<PartValues> uvs;
     // Faces come in runs of one material id.
@@ -457,9 +484,14 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
                 hasUV = tverts && tfaces;
                 const int n = mesh.getNumMapVerts(channel);
                 tvertCount = n > 0 ? DWORD(n) : 0;
+                // The channel is only read here; the SDK offers it through a
+                // non-const accessor alone.
+                tfaceCount = const_cast<Mesh&>(mesh).Map(channel).getNumFaces();
                 uvTransform = &materialEntry.uvTransform;
                 // The last place stands for every texture vertex outside
-                // the channel, which counts as the origin.
+                // the channel, and for every corner of a face past the
+                // channel's faces: each has no texture coordinate and counts
+                // as the origin.
                 if (hasUV) uvs.reset(new PartValues(scratch.uvs, scratch.uvStamps, stamp, tvertCount + 1));
             }
         }
@@ -470,8 +502,9 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             SplitVertex candidate;
             candidate.normal = normals[vi].GetNormalForFace(f, bits);
             if (hasUV) {
-                const DWORD ti = tfaces[f].t[k];
+                const DWORD ti = f < tfaceCount ? tfaces[f].t[k] : tvertCount;
                 const bool inside = ti < tvertCount;
+                if (!inside) replaced.Add("corners without a texture coordinate, set to the origin");
                 const Point3& uv = uvs->At(inside ? ti : tvertCount, [&]() {
                     return (inside ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f)) * *uvTransform;
                 });
@@ -481,7 +514,16 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             candidate.index = std::int32_t(emitted.size());
             bool added = false;
             const SplitVertex* record = table.Lookup(vi, candidate, hasUV, added);
-            if (added) emitted.push_back(vi);
+            if (added) {
+                // The first record of the vertex's bucket is its first vertex
+                // in this part, unless the bucket holds records from before.
+                const SplitVertex* first = table.Bucket(vi);
+                const std::size_t j = std::size_t(first->index);
+                const bool same = first != record && first->index >= 0 && j < emitted.size() &&
+                                  &table.Record(firstRecord + j) == first;
+                emitted.push_back({vi, same ? first->index : -1});
+                emittedFaces.push_back(f);
+            }
             corners.push_back(record->index);
         }
     }
@@ -489,24 +531,40 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
 
     auto tri = std::make_shared<kov::TriangleObject>(name);
     tri->reserve(emitted.size(), corners.size() / 3, hasUV);
-    PartValues positions(scratch.positions, scratch.positionStamps, stamp, size_t(mesh.numVerts));
+    std::vector<Point3>& positions = scratch.positions;
+    positions.resize(emitted.size());
     // Neighbouring corners of a face often carry the same normal.
     Point3 lastNormal, lastWritten;
     bool haveLast = false;
     for (size_t i = 0; i < emitted.size(); ++i) {
         // Every record added for this part was emitted, in this order.
         const SplitVertex& record = table.Record(firstRecord + i);
-        const DWORD vi = emitted[i];
-        const Point3& p = positions.At(vi, [&]() { return mesh.verts[vi] * M; });
-        tri->addVertex(p.x, p.y, p.z);
+        const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
+        positions[i] = e.samePosition < 0 ? mesh.verts[e.vertex] * M : positions[std::size_t(e.samePosition)];
+        const Point3& p = positions[i];
+        const char* const notFinite = "vertex coordinates not finite, set to 0";
+        tri->addVertex(FiniteOrZero(p.x, replaced, notFinite), FiniteOrZero(p.y, replaced, notFinite),
+                       FiniteOrZero(p.z, replaced, notFinite));
         const Point3& n = record.normal;
         if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
             lastNormal = n;
             lastWritten = VectorTransform(M, n).Normalize();
             haveLast = true;
         }
-        tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
-        if (hasUV) tri->addUV(record.u, record.v);
+        if (IsFinite(lastWritten)) {
+            tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
+        } else {
+            const Point3 faceNormal = FaceNormal(mesh, mesh.faces[emittedFaces[i]], M);
+            tri->addNormal(faceNormal.x, faceNormal.y, faceNormal.z);
+            replaced.Add("normals not finite, set to the face normal or 0 0 1");
+        }
+        // Corners were shared by the coordinates as they came (a difference
+        // that is no number counts as within).
+        if (hasUV) {
+            const char* const uvNotFinite = "texture coordinates not finite, set to 0";
+            tri->addUV(FiniteOrZero(record.u, replaced, uvNotFinite),
+                       FiniteOrZero(record.v, replaced, uvNotFinite));
+        }
     }
     for (size_t c = 0; c < corners.size(); c += 3)
         tri->addTriangle(corners[c], corners[c + 1], corners[c + 2]);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MaxIncludes.h"
+#include "Utilities.h"
 #include "NodeMaterials.h"
 #include "ScopeGuard.h"
 #include "VertexNormals.h"
@@ -71,13 +72,17 @@ public:
     // Working storage of the part being built, kept from part to part so
     // that its memory serves them all.
     struct PartScratch {
-        std::vector<std::int32_t> corners;   // three emitted indices per face
-        std::vector<std::uint32_t> emitted;  // the mesh vertex of each emitted vertex
-        // Per mesh vertex its position in the node's space, and per texture
-        // vertex its coordinate after the entry's UV transform, each valid
-        // where its stamp is the part's.
-        std::vector<Point3> positions;
-        std::vector<std::uint32_t> positionStamps;
+        std::vector<std::int32_t> corners;  // three emitted indices per face
+        // An emitted vertex: its mesh vertex, and the earlier emitted vertex
+        // of the same mesh vertex whose position it shares (-1: none).
+        struct Emitted {
+            std::uint32_t vertex;
+            std::int32_t samePosition;
+        };
+        std::vector<Emitted> emitted;
+        std::vector<Point3> positions;  // of the emitted vertices, in the node's space
+        // Per texture vertex its coordinate after the entry's UV transform,
+        // valid where its stamp is the part's.
         std::vector<Point3> uvs;
         std::vector<std::uint32_t> uvStamps;
         std::uint32_t stamp = 0;
@@ -129,6 +134,8 @@ struct PreparedMesh {
     std::vector<VertexNormal> normals;
     std::unique_ptr<SplitVertexTable> splitTable;
     Matrix3 M;  // from the object's space into the node's own space
+    // Faces left out, values replaced: told in the mesh's error line.
+    ReplacedValues replaced;
 };
 
 // Evaluates node at t (hidden nodes included) and prepares its mesh: null
@@ -142,7 +149,11 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
 // The triangle object of one material entry, named `name`, its vertices
 // taken into the node's space by M: false when no slot of the table maps to
 // the entry; else true, with `part` null when the entry has no face. The
-// split table keeps its records; the caller clears it.
+// split table keeps its records; the caller clears it. Coordinates that are
+// not finite become 0 (a normal the face normal, else (0, 0, 1)); a corner
+// whose face lies past its map channel's faces, or whose texture vertex lies
+// outside the channel, gets the origin; each is counted in replaced.
 bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
                    SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
-                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part);
+                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part,
+                   ReplacedValues& replaced);

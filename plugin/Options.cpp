@@ -4,8 +4,11 @@
 
 #include <cmath>
 #include <cwchar>
+#include <string>
 
 #include "Module.h"
+#include "SystemError.h"
+#include "Utilities.h"
 #include "resources/resource.h"
 
 namespace Kov {
@@ -53,25 +56,41 @@ const CheckBox kLaterBoxes[] = {
     {IDC_LAYERS, &Options::layers},
 };
 
-// The plug-in configuration folder, a backslash unless the folder is empty
-// or ends in one, and the file name. A path that does not fit the buffer,
-// terminator included, gives false and an empty buffer: cutting it would
-// name another file.
+// The plug-in configuration folder of the host.
+std::wstring ConfigFolder(Interface* ip)
+{
+    const wchar_t* folder = ip ? ip->GetDir(APP_PLUGCFG_DIR) : nullptr;
+    return folder ? folder : L"";
+}
+
+// The folder, a backslash unless the folder is empty or ends in one, and the
+// file name.
+std::wstring IniPath(const std::wstring& folder)
+{
+    const bool separator = !folder.empty() && folder.back() != L'\\';
+    return folder + (separator ? L"\\" : L"") + kIniFileName;
+}
+
+// The ini path in the buffer. A path that does not fit, terminator
+// included, gives false and an empty buffer: cutting it would name another
+// file.
 bool BuildIniPath(Interface* ip, wchar_t (&path)[kIniPathSize])
 {
     path[0] = 0;
-    const wchar_t* folder = ip ? ip->GetDir(APP_PLUGCFG_DIR) : nullptr;
-    if (!folder) folder = L"";
-    const size_t folderLength = std::wcslen(folder);
-    const bool separator = folderLength > 0 && folder[folderLength - 1] != L'\\';
-    const size_t nameLength = sizeof(kIniFileName) / sizeof(kIniFileName[0]) - 1;
-    if (folderLength + (separator ? 1 : 0) + nameLength + 1 > kIniPathSize) return false;
-    wchar_t* end = path;
-    std::wmemcpy(end, folder, folderLength);
-    end += folderLength;
-    if (separator) *end++ = L'\\';
-    std::wmemcpy(end, kIniFileName, nameLength + 1);
+    const std::wstring full = IniPath(ConfigFolder(ip));
+    if (full.size() + 1 > kIniPathSize) return false;
+    std::wmemcpy(path, full.c_str(), full.size() + 1);
     return true;
+}
+
+// The folder and every missing folder above it. Failures show when the
+// file is written.
+void CreateFolders(const std::wstring& folder)
+{
+    for (size_t at = folder.find_first_of(L"\\/"); at != std::wstring::npos;
+         at = folder.find_first_of(L"\\/", at + 1))
+        if (at > 0) CreateDirectoryW(folder.substr(0, at).c_str(), nullptr);
+    if (!folder.empty()) CreateDirectoryW(folder.c_str(), nullptr);
 }
 
 // The slider position (1 to 100) as the multiplier, in 32-bit floats.
@@ -113,10 +132,28 @@ bool Options::LoadFromIni()
 bool Options::SaveToIni()
 {
     wchar_t path[kIniPathSize];
-    if (!BuildIniPath(ip, path)) return false;
-    for (const IniKey& k : kIniKeys)
-        MaxSDK::Util::WritePrivateProfileStringW(k.section, k.key, this->*k.field ? L"1" : L"0", path);
-    return true;
+    DWORD error = 0;
+    if (!BuildIniPath(ip, path)) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+    } else {
+        CreateFolders(ConfigFolder(ip));
+        for (const IniKey& k : kIniKeys) {
+            SetLastError(0);
+            if (MaxSDK::Util::WritePrivateProfileStringW(k.section, k.key, this->*k.field ? L"1" : L"0",
+                                                         path))
+                continue;
+            error = GetLastError();
+            if (!error) error = ERROR_WRITE_FAULT;
+            break;
+        }
+    }
+    if (!error) return true;
+    // The switches keep what the user chose until the host ends; only the
+    // next start would not see it.
+    const std::wstring text = L"The settings could not be saved to \"" + IniPath(ConfigFolder(ip)) +
+                              L"\":\n" + Widen(kov::systemErrorText(error));
+    MessageBoxW(ip ? ip->GetMAXHWnd() : nullptr, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
+    return false;
 }
 
 bool Options::ShowDialog()

@@ -17,6 +17,9 @@ public:
     // Read or write the ten switches. False when the ini path does not fit
     // its buffer; nothing is read or written then.
     bool LoadFromIni();
+    // Creates the configuration folder when it is missing. False when the
+    // file could not be written, which the user is told in a message box
+    // over the host's main window; the switches keep their values.
     bool SaveToIni();
 
     // The options dialog (template 116), modal over the host's main window;

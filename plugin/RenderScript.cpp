@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "SystemError.h"
+
 namespace {
 
 // UTF-8 as UTF-16 for the runtime's wide file functions; false for text
@@ -78,7 +80,7 @@ std::string PythonStringLiteral(const std::string& text)
     return literal;
 }
 
-void WriteRenderScript(std::string base, int frames)
+bool WriteRenderScript(std::string base, int frames, std::string& reason)
 {
     std::string slashPath = base;
     for (char& c : slashPath) {
@@ -89,10 +91,17 @@ void WriteRenderScript(std::string base, int frames)
     // A base that is no UTF-8 names no file: that, too, is a script that
     // cannot be opened.
     std::wstring file;
-    if (!WidePath(base + ".py", file)) return;
+    if (!WidePath(base + ".py", file)) {
+        reason = kov::systemErrorText(ERROR_INVALID_NAME);
+        return false;
+    }
     // Text mode: the system's line ends (CR LF on Windows).
+    kov::clearFileErrors();
     std::FILE* out = _wfopen(file.c_str(), L"w");
-    if (!out) return;
+    if (!out) {
+        reason = kov::lastFileError();
+        return false;
+    }
 
     std::ostringstream script;
     script
@@ -169,6 +178,13 @@ void WriteRenderScript(std::string base, int frames)
            "\n"
            "main()\n";
     const std::string text = script.str();
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
+    // The bytes reach the disk by the flush at the latest: a full disk shows
+    // there, or at the close.
+    bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+    if (!written) reason = kov::lastFileError();
+    if (std::fclose(out) != 0 && written) {
+        written = false;
+        reason = kov::lastFileError();
+    }
+    return written;
 }

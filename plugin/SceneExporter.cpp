@@ -11,6 +11,7 @@
 #include "LightLinkFactory.h"
 #include "LightModule.h"
 #include "NodeMaterials.h"
+#include "NodeWalk.h"
 #include "RenderScript.h"
 #include "Utilities.h"
 #include "kovScene_api.h"
@@ -19,19 +20,22 @@
 namespace {
 
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
+const MCHAR kEmptyRange[] =
+    L"The animation range ends before it starts: there is no frame to export, and nothing was written.";
 const MCHAR kWaitingForRenderer[] = L"Waiting for Tessaro to start";
 
-// The path less its last four characters (whole characters of UTF-8); a
-// path of fewer than four stays whole.
-std::string DropLastFourCharacters(const std::string& path)
+// The frame files' base: the path less a trailing ".zev" in any case; any
+// other path is the base as it is.
+std::string FrameBase(const std::string& path)
 {
-    size_t end = path.size();
-    for (int dropped = 0; dropped < 4; ++dropped) {
-        if (end == 0) return path;
-        --end;
-        while (end > 0 && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) --end;
+    const char extension[] = ".zev";
+    const size_t length = sizeof extension - 1;
+    if (path.size() < length) return path;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = path[path.size() - length + i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != extension[i]) return path;
     }
-    return path.substr(0, end);
+    return path.substr(0, path.size() - length);
 }
 
 // Turns transform and camera animations off in the shared options for the
@@ -105,9 +109,27 @@ bool SceneExporter::Export(std::string path, bool update, bool toFile, bool anim
         CountNodes(rootNode);
     }
 
-    if (!toFile) return ExportLive(update);
-    if (!animation) return ExportFile(path, true);
-    return ExportFrames(path);
+    bool complete;
+    if (!toFile)
+        complete = ExportLive(update);
+    else if (!animation)
+        complete = ExportFile(path, true);
+    else
+        complete = ExportFrames(path);
+    return complete && !cancelled;
+}
+
+bool SceneExporter::CancelRequested()
+{
+    const bool cancel = ip->GetCancel() != FALSE;
+    if (cancel) cancelled = true;
+    return cancel;
+}
+
+void SceneExporter::ReportFileFailure(const std::string& path, const std::string& reason)
+{
+    const std::wstring text = L"Could not write the file \"" + Widen(path) + L"\":\n" + Widen(reason);
+    MessageBoxW(ip->GetMAXHWnd(), text.c_str(), L"Error", MB_OK | MB_ICONERROR);
 }
 
 bool SceneExporter::ExportLive(bool update)
@@ -145,50 +167,66 @@ bool SceneExporter::ExportFile(const std::string& path, bool adjust)
 {
     std::unique_ptr<kov::LightFileFactory> factory;
     std::unique_ptr<kov::kovSceneapi_oo> writer;
-    std::wstring failure;
+    bool failed = false;
+    std::string reason;
     try {
         factory.reset(new kov::LightFileFactory(path));
         writer.reset(new kov::kovSceneapi_oo(factory.get()));
         sceneApi = writer.get();
         WriteScene(sceneApi, adjust, adjust, 0);
         // Closing here, not in the destructor, so that a failed close (the
-        // last bytes not written) is told like any other failure.
+        // last bytes not written, the file not put in place) is told like
+        // any other failure.
         factory->close();
+    } catch (const kov::FileError& e) {
+        failed = true;
+        reason = e.reason();
     } catch (const std::exception& e) {
-        failure = Widen(e.what());
+        failed = true;
+        reason = e.what();
     } catch (...) {
-        failure = L"unknown error";
+        failed = true;
+        reason = "unknown error";
     }
     sceneApi = nullptr;
+    // A scene that was not written to its end must not take the place of
+    // the file that is there.
+    if (failed && factory) factory->discard();
     factory.reset();
     writer.reset();
-    if (failure.empty()) return true;
-
-    const std::wstring text = L"Could not write the file \"" + Widen(path) + L"\":\n" + failure;
-    MessageBoxW(ip->GetMAXHWnd(), text.c_str(), L"Error", MB_OK | MB_ICONERROR);
+    if (!failed) return true;
+    ReportFileFailure(path, reason);
     return false;
 }
 
 bool SceneExporter::ExportFrames(const std::string& path)
 {
-    const std::string base = DropLastFourCharacters(path);
-    WriteRenderScript(base, (endTime - startTime) / ticksPerFrame);
-
+    const FrameRange frames(startTime, endTime, ticksPerFrame);
+    if (frames.empty()) {
+        MessageBoxW(ip->GetMAXHWnd(), kEmptyRange, L"Error", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const std::string base = FrameBase(path);
     const AnimationSwitchesOff switchesOff(*options);
     int counter = 0;
-    // 64 bits, so that a range ending near the last tick cannot overflow.
-    for (long long t = startTime; t <= endTime; t += ticksPerFrame) {
-        if (ip->GetCancel()) break;
-        ip->SetTime(TimeValue(t), TRUE);
+    for (const TimeValue t : frames) {
+        // The script would import frames that were never written.
+        if (CancelRequested()) return false;
+        ip->SetTime(t, TRUE);
         NewLightConverter();
-        currentTime = TimeValue(t);
+        currentTime = t;
         // Each frame's progress runs from the start again.
         nodesDone = 0;
         char number[16];
         std::snprintf(number, sizeof number, "%04d", counter++);
         if (!ExportFile(base + number + ".zev", t == startTime)) return false;
     }
-    return true;
+    // Only once every frame file stands, so that it never imports one that
+    // is missing.
+    std::string reason;
+    if (WriteRenderScript(base, int(frames.FrameSpan()), reason)) return true;
+    ReportFileFailure(base + ".py", reason);
+    return false;
 }
 
 void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, bool adjustEnvironment,
@@ -212,7 +250,10 @@ void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, b
 
         writer->beginGroup("object");
         writer->api()->flags(options->layers ? flags | 1u : flags);
-        if (options->cameras) ExportCameras(rootNode);
+        if (options->cameras) {
+            SurveyScene();
+            ExportCameras(rootNode);
+        }
         if (options->layers)
             ExportLayers();
         else
@@ -237,8 +278,7 @@ void SceneExporter::RunScript(const MCHAR* text)
 
 void SceneExporter::CountNodes(INode* node)
 {
-    ++nodeCount;
-    for (int i = 0; i < node->NumberOfChildren(); ++i) CountNodes(node->GetChildNode(i));
+    WalkAllNodes(node, [this](INode*) { ++nodeCount; });
 }
 
 void SceneExporter::NodeVisited(INode* node)
@@ -252,16 +292,41 @@ void SceneExporter::NodeVisited(INode* node)
 
 bool SceneExporter::ExportHierarchy(INode* node, bool isChild)
 {
-    if (isChild) sceneApi->beginGroup(WideToNarrow(node->GetName()));
-    NodeVisited(node);
-    bool childExported = false;
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        if (ip->GetCancel()) break;
-        if (ExportHierarchy(node->GetChildNode(i), true)) childExported = true;
+    // The node given is a child when the caller says so; the nodes below it
+    // always are.
+    const bool rootIsChild = isChild;
+    INode* const top = node;
+    return WalkNodes(
+        node,
+        [this, rootIsChild](INode* n, bool isTop) {
+            if (!isTop || rootIsChild) sceneApi->beginGroup(WideToNarrow(n->GetName()));
+            NodeVisited(n);
+        },
+        [this](INode*) { return !CancelRequested(); },
+        [this, rootIsChild, top](INode* n, bool childExported) {
+            const bool exported = ExportNode(n, childExported);
+            if (n != top || rootIsChild) sceneApi->endGroup();
+            return exported || childExported;
+        });
+}
+
+void SceneExporter::SurveyScene()
+{
+    if (options->layers) {
+        IFPLayerManager* manager = static_cast<IFPLayerManager*>(GetCOREInterface(LAYERMANAGER_INTERFACE));
+        for (int i = 0; manager && i < manager->getCount(); ++i) {
+            Tab<INode*> nodes;
+            manager->getLayer(i)->Nodes(nodes);
+            for (int k = 0; k < nodes.Count(); ++k) SurveyNode(nodes[k], true);
+        }
+        return;
     }
-    const bool exported = ExportNode(node, childExported);
-    if (isChild) sceneApi->endGroup();
-    return exported || childExported;
+    WalkNodes(
+        rootNode, [](INode*, bool) {}, [](INode*) { return true; },
+        [this](INode* node, bool) {
+            SurveyNode(node, !animationMode);
+            return false;
+        });
 }
 
 void SceneExporter::ExportLayers()

@@ -19,6 +19,7 @@ class kovSceneapi_oo;
 }
 
 class LightConverter;
+class ReplacedValues;
 class Mesh;
 class NodeMaterials;
 class SplitVertexTable;
@@ -33,13 +34,15 @@ public:
     SceneExporter& operator=(const SceneExporter&) = delete;
     virtual ~SceneExporter();
 
-    // path: the chosen file, UTF-8 (the live forms ignore it). Never throws:
-    // a failed live connection and a file that cannot be written are told to
-    // the user in a message box over the host's main window, and the export
-    // then ends as after success. A per-frame export switches transform and
-    // camera animations off while it writes its frames and puts both back
-    // when it ends. True when the export ended normally, false after such a
-    // failure (the action handler then keeps its changed-node set).
+    // path: the chosen file, UTF-8 (the live forms ignore it). A failed live
+    // connection and a file that cannot be written are told to the user in a
+    // message box over the host's main window (a file export then leaves the
+    // file that was there as it was). A per-frame export switches transform
+    // and camera animations off while it writes its frames and puts both back
+    // when it ends; it writes the render script once every frame file is
+    // written. True when everything was sent or written; false after such a
+    // failure or a cancel (the action handler then keeps its changed-node
+    // set).
     bool Export(std::string path, bool update, bool toFile, bool animation);
 
     // One scene pass into writer: module, root group "object" with its flags
@@ -72,10 +75,12 @@ public:
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials);
     // The same with the node's matrix M from the object's space into its own
-    // space, which the mesh export computes once for all parts.
+    // space, which the mesh export computes once for all parts. What the
+    // part replaced is counted in replaced, which the caller tells; without
+    // it the part writes its own error line.
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials,
-                        const Matrix3& M);
+                        const Matrix3& M, ReplacedValues* replaced = nullptr);
     // Every camera under node.
     virtual void ExportCameras(INode* node);
     // One camera node, written through sceneApi.
@@ -97,13 +102,31 @@ public:
     bool animationMode;  // a per-frame export is running
     bool updateMode;     // the "Update" action
 
+    // The host's cancel flag; a cancel is remembered for the end of the
+    // export.
+    bool CancelRequested();
+
 private:
+    // The conversion that a node's object at time 0 takes.
+    enum class ObjectRoad { None, Shape, Light, Deformable, Mesh };
+    ObjectRoad RoadOf(Object* obj, bool deformableAllowed) const;
     // The object dispatch of both node operations, by the super class of the
     // node's object at time 0.
     bool ExportObject(INode* node, Object* obj, bool deformableAllowed);
+    // What the cameras need before the hierarchy or layer pass has run: the
+    // sky light's image (into the light converter) and the scene bounds, from
+    // the nodes that pass will visit, in its order and by its filters (but
+    // not the update filter: the cameras describe the whole scene).
+    void SurveyScene();
+    void SurveyNode(INode* node, bool deformableAllowed);
+    // Adds the object's world bounds at currentTime to sceneBounds.
+    void WidenSceneBounds(INode* node, Object* obj);
     // The node's transform animation relative to `written`, the transform
     // just written for it; parentRelative is false in the layer pass.
-    void ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative);
+    // Keys that were not finite are written as the identity and counted in
+    // replaced.
+    void ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative,
+                                  ReplacedValues& replaced);
     // The progress bar after one more node.
     void NodeVisited(INode* node);
     // Replaces the light conversion context with a new one.
@@ -115,4 +138,9 @@ private:
     bool ExportLive(bool update);
     bool ExportFrames(const std::string& path);
     void RunScript(const MCHAR* text);
+    // The message box for a file that could not be written: its name and
+    // the reason, both UTF-8.
+    void ReportFileFailure(const std::string& path, const std::string& reason);
+
+    bool cancelled = false;  // the user cancelled during this export
 };

@@ -18,6 +18,13 @@ MSTR MenuTitle()
     return MSTR(title ? title : _M(""));
 }
 
+// The menu-bar context of the menu, when it was registered in this run of
+// the host: a menu kept from an earlier run is found without one.
+IMenuBarContext* MenuBarContext(IMenuManager* menus)
+{
+    return static_cast<IMenuBarContext*>(menus->GetContext(ZEVEXP_MENU_CONTEXT_ID));
+}
+
 }  // namespace
 
 void ZEVExp::InstallMenus()
@@ -36,7 +43,7 @@ void ZEVExp::InstallMenus()
     IMenu* menu = GetIMenu();
     menu->SetTitle(title.data());
     menus->RegisterMenu(menu, 0);
-    static_cast<IMenuBarContext*>(menus->GetContext(ZEVEXP_MENU_CONTEXT_ID))->SetMenu(menu);
+    if (IMenuBarContext* context = MenuBarContext(menus)) context->SetMenu(menu);
 
     for (int command : kMenuCommands) {
         IMenuItem* item = GetIMenuItem();
@@ -58,7 +65,7 @@ void ZEVExp::RemoveMenus()
     if (!menu) return;
 
     while (menu->NumItems() > 0) menu->RemoveItem(0);
-    static_cast<IMenuBarContext*>(menus->GetContext(ZEVEXP_MENU_CONTEXT_ID))->SetMenu(nullptr);
+    if (IMenuBarContext* context = MenuBarContext(menus)) context->SetMenu(nullptr);
     menus->UnRegisterMenu(menu);
     menus->UpdateMenuBar();
 }

@@ -10,8 +10,9 @@
 #include <set>
 #include <type_traits>
 
-#include "OptionsTestSupport.h"
+#include "FileFailures.h"
 #include "MessageBoxWatcher.h"
+#include "OptionsTestSupport.h"
 #include "Callback.h"
 #include "FakeSceneExporter.h"
 #include "Module.h"
@@ -213,18 +214,78 @@ TEST_F(ActionCallback, FailedExportKeepsTheChangedNodesForTheNextUpdate)
     EXPECT_TRUE(callback->changedNodes.empty());
 }
 
-TEST_F(ActionCallback, NoExceptionLeavesTheActionAndTheProgressBarStillEnds)
+// OK in the options dialog with the configuration folder missing (two
+// levels of it), a file in its place, or a path too long for the ini file:
+// a missing folder is made and the file written; the other two are told
+// with the system's reason, and the switches keep what the user chose.
+TEST_F(ActionCallback, SettingsThatCannotBeSavedAreToldAndStillHold)
+{
+    const std::wstring file = config.Path() + L"\\taken";
+    CloseHandle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const std::wstring missing = config.Path() + L"\\new\\deeper";
+    const struct {
+        const char* what;
+        std::wstring folder;
+        DWORD error;  // 0: saved
+    } cases[] = {
+        {"missing folder", missing, 0},
+        {"a file in its place", file, ERROR_PATH_NOT_FOUND},
+        {"path too long", L"C:\\" + std::wstring(300, L'a'), ERROR_FILENAME_EXCED_RANGE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KovStandin_SetDir(APP_PLUGCFG_DIR, c.folder.c_str());
+        options->layers = true;              // as the user left the box ticked
+        kovtest::MessageBoxWatcher watcher;  // presses OK in the dialog, then in the box
+        EXPECT_TRUE(callback->ExecuteAction(1037));
+        ASSERT_EQ(watcher.shown.size(), c.error ? 2u : 1u);
+        EXPECT_EQ(watcher.shown[0].caption, L"Tessaro Zev Export");
+        EXPECT_TRUE(options->layers);
+        const std::wstring ini = c.folder + L"\\tessaroexport7.ini";
+        if (!c.error) {
+            EXPECT_EQ(Switches(Kov::Options(GetCOREInterface())), Switches(*options));
+            continue;
+        }
+        EXPECT_EQ(watcher.shown[1].caption, L"Error");
+        EXPECT_EQ(watcher.shown[1].text, L"The settings could not be saved to \"" + ini + L"\":\n" +
+                                             kovtest::SystemErrorTextW(c.error));
+        EXPECT_EQ(watcher.shown[1].owner, GetCOREInterface()->GetMAXHWnd());
+    }
+    DeleteFileW((missing + L"\\tessaroexport7.ini").c_str());
+    RemoveDirectoryW(missing.c_str());
+    RemoveDirectoryW((config.Path() + L"\\new").c_str());
+    DeleteFileW(file.c_str());
+}
+
+// An exception out of the export is shown with the action's name and the
+// exception's text; the progress bar ends and the changed nodes stay.
+TEST_F(ActionCallback, AnExceptionIsShownAndTheProgressBarStillEnds)
 {
     Record(*callback, {KeyOf(a)});
     kovtest::fakeOutcome = kovtest::FakeOutcome::Throws;
     KovStandin_AnswerSaveDialog(L"C:\\out\\scene.zev");
-    for (int id : {1035, 1036, 1038, 1040}) {
+    const struct {
+        int id;
+        const wchar_t* text;
+    } cases[] = {
+        {1035, L"\"Render\" failed:\nexport failed"},
+        {1036, L"\"Update\" failed:\nexport failed"},
+        {1038, L"\"Export\" failed:\nexport failed"},
+        {1040, L"\"Export Animation\" failed:\nexport failed"},
+    };
+    for (const auto& c : cases) {
         KovStandin_ClearCalls();
+        kovtest::MessageBoxWatcher boxes;
         BOOL handled = FALSE;
-        EXPECT_NO_THROW(handled = callback->ExecuteAction(id)) << id;
-        EXPECT_TRUE(handled) << id;
-        EXPECT_EQ(KovStandin_Calls(L"ProgressEnd()").size(), 1u) << id;
-        EXPECT_EQ(kovtest::fakeAlive, 0) << id;
+        EXPECT_NO_THROW(handled = callback->ExecuteAction(c.id)) << c.id;
+        EXPECT_TRUE(handled) << c.id;
+        EXPECT_EQ(KovStandin_Calls(L"ProgressEnd()").size(), 1u) << c.id;
+        EXPECT_EQ(kovtest::fakeAlive, 0) << c.id;
+        ASSERT_EQ(boxes.shown.size(), 1u) << c.id;
+        EXPECT_EQ(boxes.shown[0].caption, L"Error");
+        EXPECT_EQ(boxes.shown[0].text, c.text);
+        EXPECT_EQ(boxes.shown[0].owner, GetCOREInterface()->GetMAXHWnd());
+        EXPECT_TRUE(boxes.shown[0].icon);
     }
     EXPECT_EQ(callback->changedNodes, (std::set<INode*>{a}));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LiveFixtures.h"
+#include "ZevCheck.h"
 
 namespace {
 
@@ -98,14 +99,27 @@ TEST(HostProgram, ExportAndExportAnimationWriteTheSampleScene)
 {
     kovtest::ScratchFolder scratch;
     const std::wstring path = scratch.file(L"scene.zev");
-    const HostRun run =
-        RunHost(L"--config \"" + scratch.path() + L"\" --save \"" + path + L"\" Export \"Export Animation\"");
+    // General curves on, as the demo has them, so that the spline is a curve.
+    WritePrivateProfileStringW(L"Curves", L"GeneralCurves", L"1",
+                               scratch.file(L"tessaroexport7.ini").c_str());
+    // An installed Tessaro whose resource folder is the scratch folder, which
+    // receives the baked texture.
+    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --tessaro \"" + scratch.path() +
+                                L"\" --save \"" + path + L"\" Export \"Export Animation\"");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
 
     const std::string scene = kovtest::readFile(path);
     EXPECT_EQ(scene.compare(0, 20, "//---kovane:dal:7---"), 0) << kovtest::Escaped(scene);
     EXPECT_TRUE(Has(scene, "\nflags 0\n")) << kovtest::Escaped(scene);
     ExpectSampleGroups(scene);
+    for (const std::string& fault : kovtest::CheckZev(scene)) ADD_FAILURE() << fault;
+    // The textured floor's two materials, the light, the camera over the
+    // sky's image, and the spline as a curve set.
+    for (const char* part :
+         {"material \"Wood\" {\n", "wood.png\",\n", "material \"Tiles\" {\n", "Tiles_diffuse.png\",\n",
+          "object \"Lamp\" {\n", "surface \"kov_point_light\" {\n", "\ncamera \"Camera\" {\n", "sky.hdr\",\n",
+          "object \"Path\" {\ngeometry \"kov_curves\" {\n"})
+        EXPECT_TRUE(Has(scene, part)) << part;
 
     // Frames 0 to 3 of the sample's range, and the render script.
     for (const wchar_t* frame : {L"scene0000.zev", L"scene0001.zev", L"scene0002.zev", L"scene0003.zev"}) {
@@ -177,6 +191,32 @@ TEST(HostProgram, SettingsOpensTheOptionsDialogAndOkWritesTheIniFile)
     EXPECT_EQ(run.exitCode, 0u) << run.output;
     EXPECT_TRUE(Has(run.output, "host: dialog \"Tessaro Zev Export\"")) << run.output;
     EXPECT_TRUE(kovtest::fileExists(scratch.file(L"tessaroexport7.ini")));
+}
+
+// A "Tessaro" menu that the host kept from an earlier run: the plug-in
+// builds no second one, its actions run from the kept one, and notification
+// 240 or the stop takes it down, although its menu-bar context was never
+// registered in this run.
+TEST(HostProgram, MenuKeptFromAnEarlierRun)
+{
+    const std::string menu =
+        "host: menu \"Tessaro\": \"Render\" \"Update\" \"Export\" \"Export Animation \" \"Settings\"\n";
+    for (const wchar_t* actions : {L"Export", L"Export notify:240"}) {
+        SCOPED_TRACE(kovtest::Escaped(std::string(actions, actions + wcslen(actions))));
+        kovtest::ScratchFolder scratch;
+        const std::wstring path = scratch.file(L"scene.zev");
+        const HostRun run =
+            RunHost(L"--kept-menu --config \"" + scratch.path() + L"\" --save \"" + path + L"\" " + actions);
+        EXPECT_EQ(run.exitCode, 0u) << run.output;
+        EXPECT_TRUE(Has(run.output, "host: stopped\n")) << run.output;
+        const size_t started = run.output.find("host: started");
+        ASSERT_NE(started, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(menu, started), run.output.rfind(menu)) << "a second menu\n" << run.output;
+        const size_t notified = run.output.find("host: notified 240\n");
+        if (notified != std::string::npos)
+            EXPECT_EQ(run.output.find("host: menu \"Tessaro\"", notified), std::string::npos) << run.output;
+        ExpectSampleGroups(kovtest::readFile(path));
+    }
 }
 
 }  // namespace

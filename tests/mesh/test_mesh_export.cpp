@@ -323,6 +323,71 @@ TEST_F(MeshPartUV, FirstMatchingRecordOfTheBucketWins)
     EXPECT_NE(part.find("\"triangles\" [ 0,1,2,3,2,4,0,4,5 "), std::string::npos) << part;
 }
 
+// A bucket long enough to be indexed still answers like a walk from its
+// head: the first record that agrees wins, whichever cell either lies in, a
+// normal that is not a number agrees with every candidate, and a lookup of
+// the other kind (with texture coordinates or without) sees every record.
+SplitVertex Key(float x, float y, float u = 0.0f)
+{
+    SplitVertex key;
+    key.normal = Point3(x, y, 0.0f);
+    key.u = u;
+    return key;
+}
+
+struct LongBucket {
+    explicit LongBucket(bool uv) : hasUV(uv)
+    {
+        // Forty records far apart from each other.
+        for (int i = 0; i < 40; ++i)
+            records.push_back(Add(uv ? Key(0.1f, 0.1f, 0.01f * i) : Key(0.01f * i, 0.3f)));
+    }
+    SplitVertex* Add(const SplitVertex& key)
+    {
+        bool added = false;
+        SplitVertex* record = table.Lookup(0, key, hasUV, added);
+        EXPECT_TRUE(added);
+        return record;
+    }
+    SplitVertex* Find(const SplitVertex& key, bool uv)
+    {
+        bool added = true;
+        SplitVertex* record = table.Lookup(0, key, uv, added);
+        EXPECT_FALSE(added);
+        return record;
+    }
+    bool hasUV;
+    SplitVertexTable table{1};
+    std::vector<SplitVertex*> records;
+};
+
+TEST(SplitVertexTable, LongBucketAnswersLikeAWalkFromItsHead)
+{
+    // Cell borders lie at multiples of 1/512 in a normal component and of
+    // 2^-19 in u.
+    const float border = 359.0f / 512.0f;
+    LongBucket normals(false);
+    SplitVertex* above = normals.Add(Key(border + 2.5e-4f, 0.9f));  // the upper cell, first
+    SplitVertex* below = normals.Add(Key(border - 2.5e-4f, 0.9f));  // the lower cell
+    EXPECT_EQ(normals.Find(Key(border + 1e-5f, 0.9f), false), above) << "both agree: the earlier wins";
+    EXPECT_EQ(normals.Find(Key(border - 5e-5f, 0.9f), false), above) << "across the border";
+    EXPECT_EQ(normals.Find(Key(border - 4.9e-4f, 0.9f), false), below);
+    EXPECT_EQ(normals.Find(Key(0.05f + 1e-4f, 0.3f), false), normals.records[5]);
+    // Too large for the cells: compared with every candidate, and looked up
+    // by a walk.
+    SplitVertex* huge = normals.Add(Key(1e30f, 0.0f));
+    EXPECT_EQ(normals.Find(Key(1e30f, 0.0f), false), huge);
+
+    const float uBorder = 262144.0f / 524288.0f;
+    LongBucket uvs(true);
+    SplitVertex* u = uvs.Add(Key(0.1f, 0.1f, uBorder - 4e-8f));
+    EXPECT_EQ(uvs.Find(Key(0.1f, 0.1f, uBorder + 6e-8f), true), u) << "across a border in u";
+    // A u that is not a number agrees with every u.
+    SplitVertex* nan = uvs.Add(Key(0.9f, -0.5f, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(uvs.Find(Key(0.9f, -0.5f, 0.3f), true), nan);
+    EXPECT_EQ(uvs.Find(Key(0.1f, 0.1f, 0.55f), false), uvs.records[0]) << "without coordinates";
+}
+
 TEST_F(MeshPartUV, TextureVertexOutsideTheChannelIsTheOrigin)
 {
     Mesh mesh = SharedEdge(0.25f);

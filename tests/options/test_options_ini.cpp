@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "FileFailures.h"
+#include "MessageBoxWatcher.h"
 #include "OptionsTestSupport.h"
 
 using ::testing::ElementsAre;
@@ -170,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(Folders, OptionsIniPath, ::testing::ValuesIn(kPathCases
                          });
 
 // A folder too long for the 260-unit path is not cut (that would name
-// another file): nothing is read or written, the switches stay as they are.
+// another file): nothing is read or written, the switches stay as they are,
+// and the failed save is told with the system's reason.
 TEST(OptionsIni, FolderTooLongForThePathReadsAndWritesNothing)
 {
     for (const std::wstring& folder :
@@ -183,9 +186,14 @@ TEST(OptionsIni, FolderTooLongForThePathReadsAndWritesNothing)
         EXPECT_EQ(Switches(options), "1011111110");
         SetSwitches(options, "0000000001");
         EXPECT_FALSE(options.LoadFromIni());
+        kovtest::MessageBoxWatcher boxes;
         EXPECT_FALSE(options.SaveToIni());
         EXPECT_EQ(Switches(options), "0000000001");
         EXPECT_THAT(KovStandin_Calls(), IsEmpty());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].text,
+                  L"The settings could not be saved to \"" + folder + (folder.back() == L'\\' ? L"" : L"\\") +
+                      L"tessaroexport7.ini\":\n" + kovtest::SystemErrorTextW(ERROR_FILENAME_EXCED_RANGE));
     }
 }
 

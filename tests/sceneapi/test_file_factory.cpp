@@ -7,16 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +60,36 @@ std::string afterReport(const std::string& text, const std::string& prefix)
     return end == std::string::npos ? std::string() : text.substr(end + 1);
 }
 
+// The files whose full names begin with `path` (the file itself and what
+// was made beside it from its name), sorted.
+std::vector<std::string> filesStartingWith(const std::string& path)
+{
+    const std::string::size_type cut = path.find_last_of("\\/") + 1;
+    const std::string folder = path.substr(0, cut);
+    const std::string prefix = path.substr(cut);
+    std::vector<std::string> found;
+#ifdef _WIN32
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((path + "*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            found.push_back(folder + entry.cFileName);
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+    }
+#else
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(folder + name);
+        }
+        closedir(dir);
+    }
+#endif
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 TEST(FileFactory, HeaderIsTheFirst88Bytes)
 {
     const std::string path = kovtest::scratchPath(".zev");
@@ -70,20 +104,59 @@ TEST(FileFactory, HeaderIsTheFirst88Bytes)
     EXPECT_EQ(std::remove(path.c_str()), 0);
 }
 
-TEST(FileFactory, EmptiesAnExistingFileWhenOpening)
+// The scene goes to a new file beside the target, which takes the target's
+// place only when it is closed: until then, and for good after discard,
+// the file that was there stays as it was. No other file is left.
+TEST(FileFactory, ReplacesAnExistingFileOnlyWhenClosed)
 {
     const std::string path = kovtest::scratchPath(".zev");
-    std::FILE* old = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(old, nullptr);
-    std::fputs(std::string(1000, 'x').c_str(), old);
-    std::fclose(old);
+    const std::string old(1000, 'x');
+    for (const char* ending : {"close", "destructor", "discard"}) {
+        SCOPED_TRACE(ending);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(old.c_str(), file);
+        std::fclose(file);
 
-    LightFileFactory factory(path);
-    EXPECT_BYTES("", kovtest::readFile(path));
-    factory.begin(nullptr);
-    factory.close();
-    EXPECT_BYTES(kHeader, kovtest::readFile(path));
+        auto factory = std::make_unique<LightFileFactory>(path);
+        factory->begin(nullptr);
+        EXPECT_BYTES(old, kovtest::readFile(path));
+        if (std::string(ending) == "close") factory->close();
+        if (std::string(ending) == "discard") factory->discard();
+        factory.reset();
+        EXPECT_BYTES(std::string(ending) == "discard" ? old : kHeader, kovtest::readFile(path));
+        EXPECT_EQ(filesStartingWith(path), std::vector<std::string>{path});
+    }
     EXPECT_EQ(std::remove(path.c_str()), 0);
+}
+
+// A file that cannot be put in place (a folder of that name): close throws
+// with the system's reason, the temporary file is gone, the folder stays.
+TEST(FileFactory, TargetThatCannotBeReplacedIsReportedAndThrown)
+{
+    const std::string path = kovtest::scratchPath("_folder");
+#ifdef _WIN32
+    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
+#else
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+#endif
+    LightFileFactory factory(path);
+    factory.begin(nullptr);
+    testing::internal::CaptureStderr();
+    try {
+        factory.close();
+        FAIL() << "no exception";
+    } catch (const kov::FileError& e) {
+        EXPECT_STREQ(e.what(), "could not close file");
+        EXPECT_FALSE(e.reason().empty());
+        EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), "closing file: " + e.reason() + "\n");
+    }
+    EXPECT_EQ(filesStartingWith(path), std::vector<std::string>{path});
+#ifdef _WIN32
+    EXPECT_TRUE(RemoveDirectoryA(path.c_str()));
+#else
+    EXPECT_EQ(rmdir(path.c_str()), 0);
+#endif
 }
 
 TEST(FileFactory, OnlyTheExactMinusIsStandardOutput)
@@ -109,8 +182,9 @@ TEST(FileFactory, UnopenablePathIsReportedAndThrown)
         try {
             LightFileFactory factory(path);
             FAIL() << "no exception";
-        } catch (const std::runtime_error& e) {
+        } catch (const kov::FileError& e) {
             EXPECT_EQ(e.what(), "could not open file: \"" + path + "\"");
+            EXPECT_FALSE(e.reason().empty());
         }
         const std::string report = lines(testing::internal::GetCapturedStderr());
         EXPECT_EQ(afterReport(report, "opening file"), "");

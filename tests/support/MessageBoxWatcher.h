@@ -57,9 +57,9 @@ private:
             if ((style & SS_TYPEMASK) == SS_ICON) {
                 box.icon = true;
             } else {
-                wchar_t text[2048] = {};
-                GetWindowTextW(child, text, 2048);
-                if (text[0]) box.text = text;
+                std::wstring text(size_t(GetWindowTextLengthW(child)) + 1, L'\0');
+                text.resize(size_t(GetWindowTextW(child, &text[0], int(text.size()))));
+                if (!text.empty()) box.text = text;
             }
         }
         return TRUE;

@@ -1,13 +1,15 @@
 // Output factories: the source of the scene interface of one output.
 // LightFactory is the abstract base (the live factory derives from it too);
 // LightFileFactory writes a Zev scene file, or the process's standard output,
-// through the scene text writer.
+// through the scene text writer. FileError is what it throws when a file
+// cannot be opened or written.
 //
 // The virtual operations are declared in their slot order; keep it when
 // editing.
 #pragma once
 
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 class kovScene_api;
@@ -35,34 +37,56 @@ public:
 
 inline LightFactory::~LightFactory() = default;
 
+// A scene file that could not be opened, written or put in place: what() is
+// the scene library's own text, reason() the system's (disk full, access
+// denied, path not found), UTF-8.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string& what, std::string reason);
+    const std::string& reason() const noexcept { return why; }
+
+private:
+    std::string why;
+};
+
 class LightFileFactory : public LightFactory {
 public:
     // path: UTF-8. "-" is the process's standard output: the scene goes to the
     // descriptor that was standard output, and from then on everything else the
     // process writes to standard output goes to standard error. Any other path
-    // is created or emptied. Throws std::runtime_error when the output cannot be
-    // opened (after an "opening file" report on standard error).
+    // names the target file: the scene is written to a new temporary file in
+    // the same folder, which replaces the target in one step only once it was
+    // closed without error, so that a failed output leaves the target as it
+    // was. Throws FileError when the output cannot be opened (after an
+    // "opening file" report on standard error).
     explicit LightFileFactory(std::string path);
-    // Releases what close has not released; reports a close failure on
-    // standard error and never throws.
+    // Releases what close has not released, as close does, but reports a
+    // failure on standard error only and never throws.
     ~LightFileFactory() override;
 
     kovScene_api* api() override;
     // Writes the four header lines of a Zev file; the writer is not used.
     void begin(kovSceneapi_oo* writer) override;
-    // Deletes the text writer and closes the stream; throws std::runtime_error
-    // "could not close file" when closing fails. Each is released only once,
-    // whichever of close and the destructor comes first.
+    // Deletes the text writer, closes the stream and puts the file in place;
+    // throws FileError "could not close file" when closing or replacing
+    // fails, and the temporary file is gone then. Each is released only
+    // once, whichever of close, discard and the destructor comes first.
     void close() override;
+    // For an output that must not be kept: deletes the text writer, closes
+    // the stream and removes the temporary file; the target stays as it was.
+    void discard() noexcept;
 
 private:
     // Formatted into 4096 bytes (longer results are cut) and written unchanged.
     void print(const char* format, ...);
-    // Releases both; false when closing the stream failed (reported already).
-    bool release() noexcept;
+    // Releases all; false when closing the stream or replacing the target
+    // failed (reported on standard error already), with the reason.
+    bool release(std::string& reason) noexcept;
 
     kovScene_api_file* writer = nullptr;  // owned; null once released
     std::FILE* stream = nullptr;          // owned; null once closed
+    std::string target;                   // the file to replace; empty for "-"
+    std::string temporary;                // the file written; empty once gone
 };
 
 }  // namespace kov

@@ -1,16 +1,20 @@
 #include "LightFactory.h"
 
+#include "SystemError.h"
 #include "kovScene_api_file.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <stdexcept>
+#include <utility>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -36,7 +40,24 @@ std::wstring widen(const std::string& text)
     return wide;
 }
 
-std::FILE* openFile(const std::string& path) { return _wfopen(widen(path).c_str(), widen("wb+").c_str()); }
+int processId() { return static_cast<int>(GetCurrentProcessId()); }
+
+// A new file, never one that exists already.
+int createDescriptor(const std::string& path)
+{
+    return _wopen(widen(path).c_str(), _O_CREAT | _O_EXCL | _O_RDWR | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+
+void removeFile(const std::string& path) { _wremove(widen(path).c_str()); }
+
+// One step: the target is either the old file or the new one, never a
+// part of either.
+bool replaceFile(const std::string& from, const std::string& to, std::string& reason)
+{
+    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    reason = systemErrorText(GetLastError());
+    return false;
+}
 #else
 int duplicateDescriptor(int fd) { return dup(fd); }
 int replaceDescriptor(int from, int to) { return dup2(from, to); }
@@ -44,8 +65,55 @@ int closeDescriptor(int fd) { return ::close(fd); }
 std::FILE* streamOnDescriptor(int fd, const char* mode) { return fdopen(fd, mode); }
 int descriptorOf(std::FILE* stream) { return fileno(stream); }
 
-std::FILE* openFile(const std::string& path) { return std::fopen(path.c_str(), "wb+"); }
+int processId() { return static_cast<int>(getpid()); }
+
+int createDescriptor(const std::string& path)
+{
+    return ::open(path.c_str(), O_CREAT | O_EXCL | O_RDWR, 0666);
+}
+
+void removeFile(const std::string& path) { std::remove(path.c_str()); }
+
+bool replaceFile(const std::string& from, const std::string& to, std::string& reason)
+{
+    clearFileErrors();
+    if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+    reason = lastFileError();
+    return false;
+}
 #endif
+
+// A new file beside `target` (its name with a suffix, so in the same folder
+// and on the same disk), opened for writing and reading; its name goes to
+// `temporary`. Null when none could be made.
+std::FILE* openTemporary(const std::string& target, std::string& temporary)
+{
+    if (target.empty()) {
+        // No name, no folder: nothing to put in place.
+        errno = ENOENT;
+        return nullptr;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string name =
+            target + "." + std::to_string(processId()) + "-" + std::to_string(attempt) + ".tmp";
+        const int descriptor = createDescriptor(name);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        std::FILE* stream = streamOnDescriptor(descriptor, "wb+");
+        if (stream == nullptr) {
+            const int failure = errno;
+            closeDescriptor(descriptor);
+            removeFile(name);
+            errno = failure;
+            return nullptr;
+        }
+        temporary = name;
+        return stream;
+    }
+    return nullptr;
+}
 
 // The scene goes to a duplicate of the standard output descriptor, and the
 // descriptor itself is pointed at standard error, so that whatever else the
@@ -70,26 +138,49 @@ std::FILE* openStandardOutput()
     return stream;
 }
 
+// The report on standard error, in the form of the runtime's perror.
+void report(const char* prefix, const std::string& reason)
+{
+    std::fprintf(stderr, "%s: %s\n", prefix, reason.c_str());
+}
+
 }  // namespace
+
+FileError::FileError(const std::string& what, std::string reason)
+    : std::runtime_error(what), why(std::move(reason))
+{
+}
 
 LightFileFactory::LightFileFactory(std::string path)
 {
-    stream = path == "-" ? openStandardOutput() : openFile(path);
-    if (stream == nullptr) {
-        std::perror("opening file");
-        throw std::runtime_error("could not open file: \"" + path + "\"");
+    clearFileErrors();
+    if (path == "-") {
+        stream = openStandardOutput();
+    } else {
+        stream = openTemporary(path, temporary);
+        target = path;
     }
+    if (stream == nullptr) {
+        const std::string reason = lastFileError();
+        std::perror("opening file");
+        throw FileError("could not open file: \"" + path + "\"", reason);
+    }
+    // What the writes to this file leave behind is what close will tell.
+    clearFileErrors();
     try {
         writer = new kovScene_api_file(stream, true);
     } catch (...) {
         // No factory exists after a throwing constructor: nothing may stay open.
-        std::fclose(stream);
-        stream = nullptr;
+        discard();
         throw;
     }
 }
 
-LightFileFactory::~LightFileFactory() { release(); }
+LightFileFactory::~LightFileFactory()
+{
+    std::string reason;
+    release(reason);
+}
 
 kovScene_api* LightFileFactory::api() { return writer; }
 
@@ -103,10 +194,21 @@ void LightFileFactory::begin(kovSceneapi_oo*)
 
 void LightFileFactory::close()
 {
-    if (!release()) throw std::runtime_error("could not close file");
+    std::string reason;
+    if (!release(reason)) throw FileError("could not close file", reason);
 }
 
-bool LightFileFactory::release() noexcept
+void LightFileFactory::discard() noexcept
+{
+    delete writer;
+    writer = nullptr;
+    if (stream != nullptr) std::fclose(stream);
+    stream = nullptr;
+    if (!temporary.empty()) removeFile(temporary);
+    temporary.clear();
+}
+
+bool LightFileFactory::release(std::string& reason) noexcept
 {
     delete writer;
     writer = nullptr;
@@ -114,11 +216,25 @@ bool LightFileFactory::release() noexcept
     std::FILE* closing = stream;
     stream = nullptr;
     // Flushed on its own first: some runtimes' fclose drops the failure of
-    // its final flush.
-    const bool flushed = std::fflush(closing) == 0;
-    if (std::fclose(closing) == 0 && flushed) return true;
-    std::perror("closing file");
-    return false;
+    // its final flush. A write that failed earlier fails the file too, even
+    // when the last bytes went out.
+    const bool flushed = std::fflush(closing) == 0 && !std::ferror(closing);
+    if (!flushed) reason = lastFileError();
+    const bool closed = std::fclose(closing) == 0;
+    if (flushed && !closed) reason = lastFileError();
+    if (!flushed || !closed) {
+        std::perror("closing file");
+        discard();
+        return false;
+    }
+    if (temporary.empty()) return true;
+    const bool replaced = replaceFile(temporary, target, reason);
+    if (!replaced) {
+        report("closing file", reason);
+        discard();
+    }
+    temporary.clear();
+    return replaced;
 }
 
 void LightFileFactory::print(const char* format, ...)

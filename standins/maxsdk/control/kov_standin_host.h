@@ -20,7 +20,8 @@ extern "C" {
 
 // Back to the start state: every folder "", unit type UNITS_INCHES with
 // scale 1, time 0, animation range 0 to 16000, 160 ticks per frame, cancel
-// off, an empty call log. The main window, once made, is kept.
+// off, no call that throws, an empty call log. The main window, once made,
+// is kept.
 KOV_MAXSDK_API void KovStandin_Reset(void);
 
 // The folder GetDir(which) returns (copied); null gives "".
@@ -33,6 +34,10 @@ KOV_MAXSDK_API void KovStandin_SetAnimRange(TimeValue start, TimeValue end);
 // GetCancel answers TRUE from its k-th query on (counted from 1 after this
 // call); 0 means never. Interface::SetCancel overrides it either way.
 KOV_MAXSDK_API void KovStandin_SetCancelOnQuery(int k);
+// The next recorded host call whose log line starts with `prefix` throws a
+// std::runtime_error with the text `what` once it is recorded, as the
+// host's own code may throw out of a call into it; null: none throws.
+KOV_MAXSDK_API void KovStandin_ThrowOnCall(const wchar_t* prefix, const char* what);
 
 // The call log.
 KOV_MAXSDK_API int KovStandin_CallCount(void);

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct HostState {
     bool cancelSet = false;
     BOOL cancel = FALSE;
     std::vector<std::wstring> calls;
+    std::wstring throwOnCall;  // "": no call throws
+    std::string throwWhat;
 };
 
 std::mutex& Lock()
@@ -160,8 +163,16 @@ StandinInterface& Host()
 
 void Record(const std::wstring& line)
 {
-    std::lock_guard<std::mutex> guard(Lock());
-    State().calls.push_back(line);
+    std::string what;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        HostState& s = State();
+        s.calls.push_back(line);
+        if (s.throwOnCall.empty() || line.compare(0, s.throwOnCall.size(), s.throwOnCall) != 0) return;
+        s.throwOnCall.clear();
+        what = s.throwWhat;
+    }
+    throw std::runtime_error(what);
 }
 
 std::wstring Text(const wchar_t* text)
@@ -240,6 +251,13 @@ void KovStandin_SetCancelOnQuery(int k)
     State().cancelQueries = 0;
     State().cancelSet = false;
     State().cancel = FALSE;
+}
+
+void KovStandin_ThrowOnCall(const wchar_t* prefix, const char* what)
+{
+    std::lock_guard<std::mutex> guard(kovstandin::Lock());
+    State().throwOnCall = prefix ? prefix : L"";
+    State().throwWhat = what ? what : "";
 }
 
 int KovStandin_CallCount(void)

@@ -3,11 +3,13 @@
 // and the failures of file exports.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ExportTest.h"
+#include "FileFailures.h"
 #include "HairAndFurScripts.h"
 #include "MessageBoxWatcher.h"
 
@@ -168,7 +170,7 @@ TEST_F(ExportTest, ProgressRuns33_66_100)
 
 // A cancel during a child's visit: its own children are left out but it
 // still writes its object and transform; no further sibling is visited;
-// the file is complete.
+// the file is well-formed, but the export answers that it is not complete.
 TEST_F(ExportTest, CancelStopsTheVisitOfFurtherChildren)
 {
     INode* a = AddGeometry(L"A");
@@ -176,7 +178,7 @@ TEST_F(ExportTest, CancelStopsTheVisitOfFurtherChildren)
     AddGeometry(L"B");
     KovStandin_SetCancelOnQuery(2);  // before A's first child
     const std::string path = Scratch("cancel.zev");
-    EXPECT_TRUE(MakeExporter()->Export(path, false, true, false));
+    EXPECT_FALSE(MakeExporter()->Export(path, false, true, false));
     EXPECT_BYTES(FileStart() +
                      "\n"
                      "group \"object\" {\n"
@@ -218,7 +220,8 @@ TEST_F(ExportTest, HairAndFurTextsAroundThePass)
 TEST(HairAndFurScripts, DeleteOnlyWhatTheConversionMade)
 {
     const std::wstring convert = HairAndFurToSplinesScript;
-    EXPECT_EQ(convert.find(L"tessaro_hair_and_fur_data = attributes tessaro_hair_and_fur_data\n"), 0u);
+    EXPECT_NE(convert.find(L"(\ntessaro_hair_and_fur_data = attributes tessaro_hair_and_fur_data\n"),
+              std::wstring::npos);
     size_t at = 0;
     for (const wchar_t* parameter :
          {L"tessaro_start_radius type:#float default:1\n", L"tessaro_end_radius type:#float default:1\n",
@@ -241,6 +244,29 @@ TEST(HairAndFurScripts, DeleteOnlyWhatTheConversionMade)
     EXPECT_NE(remove.find(L"for OBJ in tessaro_hair_and_fur_nodes where isValidNode OBJ do delete OBJ\n"),
               std::wstring::npos);
     EXPECT_NE(remove.find(L"tessaro_hair_and_fur_nodes = #()\n"), std::wstring::npos);
+}
+
+// Both texts do all their work with undo off: after the declarations of
+// the globals (outside the block, whose variables would be its own) comes
+// one undo-off block that ends with the text, so no statement escapes it.
+TEST(HairAndFurScripts, BothRunWithUndoOff)
+{
+    for (const wchar_t* script : {HairAndFurToSplinesScript, DeleteHairAndFurSplinesScript}) {
+        const std::wstring text = script;
+        SCOPED_TRACE(WideToNarrow(text.substr(0, 60).c_str()));
+        const size_t block = text.find(L"with undo off\n(\n");
+        ASSERT_NE(block, std::wstring::npos);
+        for (size_t line = 0; line < block; line = text.find(L'\n', line) + 1)
+            EXPECT_EQ(text.compare(line, 7, L"global "), 0) << WideToNarrow(text.substr(line, 40).c_str());
+        int depth = 0;
+        size_t closed = std::wstring::npos;
+        for (size_t i = block + 14; i < text.size() && closed == std::wstring::npos; ++i) {
+            if (text[i] == L'(') ++depth;
+            if (text[i] == L')' && --depth == 0) closed = i;
+        }
+        EXPECT_EQ(closed, text.size() - 2);
+        EXPECT_EQ(text.back(), L'\n');
+    }
 }
 
 // The conversion text reads every value from the hair object before the
@@ -292,13 +318,21 @@ TEST(HairAndFurScripts, ParametersFromTheModifiersValues)
 }
 
 // An exception in the pass: the delete text still runs, the user is told
-// which file and why, the file is closed, and nothing reaches the caller.
+// which file and why, the file that was there stays as it was, no
+// temporary file is left, and nothing reaches the caller.
 TEST_F(ExportTest, ExceptionInThePassDeletesTheHairAndIsTold)
 {
     options->hairAndFur = true;
     AddGeometry(L"Box001");
     AddGeometry(L"Bad01");
-    const std::string path = Scratch("throws.zev");
+    CreateDirectoryW(L"export_test\\throws", nullptr);
+    const std::string path = "export_test\\throws\\throws.zev";
+    {
+        FILE* good = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(good, nullptr);
+        std::fputs("the good scene\n", good);
+        std::fclose(good);
+    }
     auto exporter = MakeExporter();
     exporter->throwsAt = L"Bad01";
     MessageBoxWatcher boxes;
@@ -312,26 +346,13 @@ TEST_F(ExportTest, ExceptionInThePassDeletesTheHairAndIsTold)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, L"Error");
     EXPECT_EQ(boxes.shown[0].text,
-              L"Could not write the file \"export_test\\throws.zev\":\nconversion failed");
+              L"Could not write the file \"export_test\\throws\\throws.zev\":\nconversion failed");
     EXPECT_EQ(boxes.shown[0].owner, GetCOREInterface()->GetMAXHWnd());
     EXPECT_EQ(boxes.shown[0].buttons, 1);
     EXPECT_TRUE(boxes.shown[0].icon);
-    // Closed: it can be deleted at once.
-    EXPECT_TRUE(DeleteFileA(path.c_str()));
-}
-
-TEST_F(ExportTest, UnopenableFileIsToldAndNothingEscapes)
-{
-    AddGeometry(L"Box001");
-    MessageBoxWatcher boxes;
-    bool result = true;
-    EXPECT_NO_THROW(result = MakeExporter()->Export("export_test\\missing\\scene.zev", false, true, false));
-    EXPECT_FALSE(result);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text,
-              L"Could not write the file \"export_test\\missing\\scene.zev\":\n"
-              L"could not open file: \"export_test\\missing\\scene.zev\"");
-    EXPECT_EQ(boxes.shown[0].owner, GetCOREInterface()->GetMAXHWnd());
+    EXPECT_EQ(readFile(path), "the good scene\n");
+    EXPECT_EQ(FilesIn(L"export_test\\throws"), (std::vector<std::wstring>{L"throws.zev"}));
+    DeleteFileA(path.c_str());
 }
 
 // The host's wide path reaches the scene library as UTF-8: the file is
@@ -406,9 +427,11 @@ TEST_F(ExportTest, PerFrameExportOfThreeFrames)
     EXPECT_TRUE(options->cameraAnimations);
 }
 
-// Edge cases of the frame loop: each writes the script; the cancel flag is
-// tested before every frame, not only the first (query 2 is the one before
-// Box001 in the pass of frame 0000); the switches come back as they were.
+// Edge cases of the frame loop: an empty range writes only the script; the
+// cancel flag is tested before every frame, not only the first (query 2 is
+// the one before Box001 in the pass of frame 0000), and a cancelled
+// sequence writes no script, which would import the frames it left out;
+// the switches come back as they were.
 TEST_F(ExportTest, PerFrameEdgeCases)
 {
     AddGeometry(L"Box001");
@@ -417,13 +440,12 @@ TEST_F(ExportTest, PerFrameEdgeCases)
         const char* what;
         TimeValue start, end;
         int cancelOnQuery;
-        const char* lastFrameLine;
+        const char* lastFrameLine;  // null: no script
         size_t framesWritten;
     };
     const Case cases[] = {
-        {"start after end", 480, 0, 0, "    last_frame = -3\r\n", 0},
-        {"cancel before the first frame", 0, 480, 1, "    last_frame = 3\r\n", 0},
-        {"cancel before the second frame", 0, 480, 3, "    last_frame = 3\r\n", 1},
+        {"cancel before the first frame", 0, 480, 1, nullptr, 0},
+        {"cancel before the second frame", 0, 480, 3, nullptr, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -433,8 +455,11 @@ TEST_F(ExportTest, PerFrameEdgeCases)
         KovStandin_ClearCalls();
         options->transformAnimations = true;
         options->cameraAnimations = false;
-        EXPECT_TRUE(MakeExporter()->Export(base + ".zev", false, true, true));
-        EXPECT_NE(readFile(base + ".py").find(c.lastFrameLine), std::string::npos);
+        EXPECT_EQ(MakeExporter()->Export(base + ".zev", false, true, true), c.lastFrameLine != nullptr);
+        if (c.lastFrameLine)
+            EXPECT_NE(readFile(base + ".py").find(c.lastFrameLine), std::string::npos);
+        else
+            EXPECT_FALSE(Exists(base + ".py"));
         EXPECT_EQ(Exists(base + "0000.zev"), c.framesWritten > 0);
         EXPECT_FALSE(Exists(base + "0001.zev"));
         EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), c.framesWritten);
@@ -443,44 +468,24 @@ TEST_F(ExportTest, PerFrameEdgeCases)
     }
 }
 
-// A path of fewer than four characters is the base as it is; characters,
-// not bytes, are counted (\u00e9t\u00e9 is three characters in five bytes of
-// UTF-8), and of a longer path exactly four characters go.
-TEST_F(ExportTest, ShortPathKeepsItsCharacters)
-{
-    KovStandin_SetAnimRange(0, 160);
-    struct Case {
-        const char* path;  // UTF-8
-        std::wstring base;
-    };
-    const Case cases[] = {
-        {"ab", L"ab"},
-        {"\xc3\xa9t\xc3\xa9", L"\u00e9t\u00e9"},
-        {"sh\xc3\xb4t.z\xc3\xa9v", L"sh\u00f4t"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        for (const wchar_t* suffix : {L"0000.zev", L"0001.zev", L".py"})
-            DeleteFileW((c.base + suffix).c_str());
-        MakeExporter()->Export(c.path, false, true, true);
-        for (const wchar_t* suffix : {L"0000.zev", L"0001.zev", L".py"}) {
-            EXPECT_TRUE(Exists(c.base + suffix)) << WideToNarrow(suffix);
-            DeleteFileW((c.base + suffix).c_str());
-        }
-    }
-}
-
-// A frame file that cannot be written ends the sequence with one message,
-// and the switches are back.
-TEST_F(ExportTest, FailedFrameFileEndsTheSequence)
+// A range that ends before it starts has no frame: the user is told, and
+// neither the script nor a frame file is written; the switches stay.
+TEST_F(ExportTest, PerFrameExportOfAnEmptyRangeTellsTheUser)
 {
     AddGeometry(L"Box001");
+    const std::string base = "export_test\\empty";
+    for (const char* suffix : {"0000.zev", ".py"}) DeleteFileA((base + suffix).c_str());
+    KovStandin_SetAnimRange(480, 0);
     MessageBoxWatcher boxes;
-    EXPECT_FALSE(MakeExporter()->Export("export_test\\missing\\shot.zev", false, true, true));
+    EXPECT_FALSE(MakeExporter()->Export(base + ".zev", false, true, true));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text.find(L"Could not write the file \"export_test\\missing\\shot0000.zev\""),
-              0u);
-    EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, L"Error");
+    EXPECT_EQ(boxes.shown[0].text,
+              L"The animation range ends before it starts: there is no frame to export, and nothing was "
+              L"written.");
+    EXPECT_FALSE(Exists(base + ".py"));
+    EXPECT_FALSE(Exists(base + "0000.zev"));
+    EXPECT_TRUE(KovStandin_Calls(L"SetTime").empty());
     EXPECT_TRUE(options->transformAnimations);
     EXPECT_TRUE(options->cameraAnimations);
 }

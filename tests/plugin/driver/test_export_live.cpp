@@ -3,11 +3,16 @@
 // "Update" reaching a running stand-in renderer.
 #include <windows.h>
 
+#include <set>
 #include <string>
 
+#include "Callback.h"
 #include "ExportTest.h"
-#include "MessageBoxWatcher.h"
 #include "LiveFixtures.h"
+#include "MessageBoxWatcher.h"
+#include "Module.h"
+#include "kov_standin_mesh.h"
+#include "kov_standin_ui.h"
 #include "RendererRegistry.h"
 #include "tessarolive_loader.h"
 
@@ -154,6 +159,56 @@ TEST_F(LiveExportTest, WaitForALaunchedRendererShowsItsTitleAndEndsOnCancel)
                                          L"ProgressUpdate(10, 0, \"Waiting for Tessaro to start\")"}));
     ASSERT_EQ(boxes.shown.size(), size_t(1));
     EXPECT_EQ(boxes.shown[0].text, L"Could not connect to a existing Tessaro instance or launch a new.");
+}
+
+// A node showing one triangle.
+INode* AddTriangleNode(const wchar_t* name)
+{
+    Mesh mesh;
+    mesh.setNumVerts(3);
+    mesh.setVert(0, Point3(0, 0, 0));
+    mesh.setVert(1, Point3(1, 0, 0));
+    mesh.setVert(2, Point3(0, 1, 0));
+    mesh.setNumFaces(1);
+    mesh.faces[0].setVerts(0, 1, 2);
+    mesh.faces[0].setSmGroup(1);
+    Object* object = KovStandin_AddMeshObject(name);
+    KovStandin_SetMesh(object, 0, mesh);
+    INode* node = KovStandin_AddNode(name);
+    KovStandin_SetNodeObject(node, object);
+    return node;
+}
+
+// A cancelled "Update", through the action callback and the real driver,
+// keeps the changed nodes: the next "Update" sends the mesh that the
+// cancelled one never reached, and the one it did reach again.
+TEST_F(LiveExportTest, CancelledUpdateSendsTheNodesOnTheNextOne)
+{
+    const int port = freePort();
+    StandinRenderer renderer(scratch.path(), L"--port " + std::to_wstring(port));
+    ASSERT_TRUE(renderer.ready());
+    hInstance = GetModuleHandleW(nullptr);
+    KovStandin_ResetUi();
+    INode* first = AddTriangleNode(L"First");
+    INode* second = AddTriangleNode(L"Second");
+    Callback callback(GetCOREInterface(), options);
+    callback.changedNodes = {first, second};
+    MessageBoxWatcher boxes;
+
+    KovStandin_SetCancelOnQuery(2);  // before the root's second child
+    EXPECT_TRUE(callback.ExecuteAction(1036));
+    const std::string cancelled = Received(port, 1);
+    EXPECT_NE(cancelled.find("object \"First\" {"), std::string::npos) << Escaped(cancelled);
+    EXPECT_EQ(cancelled.find("object \"Second\" {"), std::string::npos) << Escaped(cancelled);
+    EXPECT_EQ(callback.changedNodes, (std::set<INode*>{first, second}));
+
+    KovStandin_SetCancelOnQuery(0);
+    EXPECT_TRUE(callback.ExecuteAction(1036));
+    const std::string next = Received(port, 2);
+    EXPECT_NE(next.find("object \"First\" {"), std::string::npos) << Escaped(next);
+    EXPECT_NE(next.find("object \"Second\" {"), std::string::npos) << Escaped(next);
+    EXPECT_TRUE(callback.changedNodes.empty());
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FileFailures.h"
 #include "ZevOutput.h"
 
 namespace {
@@ -24,6 +25,13 @@ std::string ReadWide(const std::wstring& path)
         std::fclose(file);
     }
     return bytes;
+}
+
+// A script that must be written.
+void Write(const std::string& base, int frames)
+{
+    std::string reason;
+    EXPECT_TRUE(WriteRenderScript(base, frames, reason)) << reason;
 }
 
 class RenderScript : public testing::Test {
@@ -113,7 +121,7 @@ TEST_F(RenderScript, WholeScriptOverwritesAnOldOne)
         std::fputs("an older and much longer script than the one that replaces it, surely", old);
         std::fclose(old);
     }
-    WriteRenderScript("render_script\\shot", 3);
+    Write("render_script\\shot", 3);
     EXPECT_BYTES(kScript, kovtest::readFile("render_script\\shot.py"));
 }
 
@@ -122,7 +130,7 @@ TEST_F(RenderScript, WholeScriptOverwritesAnOldOne)
 TEST_F(RenderScript, LastFrameIsTheFrameCount)
 {
     for (int frames : {0, 100}) {
-        WriteRenderScript("render_script\\count", frames);
+        Write("render_script\\count", frames);
         const std::string script = kovtest::readFile("render_script\\count.py");
         EXPECT_NE(script.find("    first_frame = 1\r\n    last_frame = " + std::to_string(frames) + "\r\n"),
                   std::string::npos)
@@ -161,7 +169,7 @@ TEST_F(RenderScript, HostilePathsStayLiterals)
             return w;
         }();
         DeleteFileW((wideBase + L".py").c_str());
-        WriteRenderScript(c.base, 2);
+        Write(c.base, 2);
         const std::string script = ReadWide(wideBase + L".py");
         EXPECT_NE(script.find("        import_path = " + c.literal + " + str(i).zfill(4) + \".zev\"\r\n"),
                   std::string::npos)
@@ -196,12 +204,29 @@ TEST(PythonStringLiteral, EscapesWhatWouldEndOrBendTheLiteral)
         EXPECT_BYTES(c.literal, PythonStringLiteral(c.text)) << kovtest::Escaped(c.text);
 }
 
-// A script that cannot be created (no folder, a name that is no UTF-8) is
-// skipped without a word.
-TEST_F(RenderScript, UnopenableFileWritesNothing)
+// A script that cannot be created answers false with the reason: the
+// system's for a missing folder and for a folder in the script's place, a
+// word of its own for a name that is no UTF-8.
+TEST_F(RenderScript, UnopenableFileGivesTheReason)
 {
-    EXPECT_NO_THROW(WriteRenderScript("render_script\\no such folder\\shot", 3));
-    EXPECT_NO_THROW(WriteRenderScript("render_script\\bad \xff\xfe", 3));
+    CreateDirectoryW(L"render_script\\taken.py", nullptr);
+    const struct {
+        const char* base;
+        DWORD error;  // 0: any text
+    } cases[] = {
+        {"render_script\\no such folder\\shot", ERROR_PATH_NOT_FOUND},
+        {"render_script\\taken", ERROR_ACCESS_DENIED},
+        {"render_script\\bad \xff\xfe", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        std::string reason;
+        EXPECT_NO_THROW(EXPECT_FALSE(WriteRenderScript(c.base, 3, reason)));
+        if (c.error)
+            EXPECT_EQ(reason, kovtest::SystemErrorText(c.error));
+        else
+            EXPECT_FALSE(reason.empty());
+    }
     EXPECT_EQ(GetFileAttributesW(L"render_script\\no such folder\\shot.py"), INVALID_FILE_ATTRIBUTES);
 }
 
