@@ -233,14 +233,27 @@ StandinRenderer::StandinRenderer(const std::wstring& folder, const std::wstring&
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &info)) {
-        throw std::runtime_error("cannot start the stand-in renderer");
+        throw std::runtime_error("cannot start the stand-in renderer, error " +
+                                 std::to_string(GetLastError()));
     }
     CloseHandle(info.hThread);
     folder_ = folder;
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
-    if (options.find(L"--after") == std::wstring::npos) {
-        ready_ = waitForFile(folder + L"\\ready-" + std::to_wstring(pid_) + L".txt", 60000);
+    if (options.find(L"--after") != std::wstring::npos) return;
+    // Until it is ready, or has ended without (said, for the test's output).
+    const std::wstring ready = folder + L"\\ready-" + std::to_wstring(pid_) + L".txt";
+    const DWORD begin = GetTickCount();
+    while (!(ready_ = waitForFile(ready, 0)) && GetTickCount() - begin < 60000) {
+        if (WaitForSingleObject(process_, 20) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(process_, &code);
+            ready_ = waitForFile(ready, 0);
+            if (!ready_)
+                std::fprintf(stderr, "the stand-in renderer ended before it was ready, exit code %lu\n",
+                             code);
+            return;
+        }
     }
 }
 
