@@ -210,8 +210,9 @@ void Phases(int faces, bool smooth)
     double build = 0.0, write = 0.0, clear = 0.0;
     for (std::uint32_t entry = 0; entry < materials->slotCount; ++entry) {
         std::shared_ptr<kov::TriangleObject> part;
+        ReplacedValues replaced;
         start = Clock::now();
-        const bool mapped = BuildMeshPart(mesh, entry, *materials, split, normals, M, "Grid", part);
+        const bool mapped = BuildMeshPart(mesh, entry, *materials, split, normals, M, "Grid", part, replaced);
         build += Milliseconds(start);
         start = Clock::now();
         if (part) {

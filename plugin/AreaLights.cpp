@@ -8,6 +8,7 @@
 #include "LightConverter.h"
 #include "Material.h"
 #include "TriangleObject.h"
+#include "Utilities.h"
 #include "kovSceneapi_oo.h"
 
 namespace {
@@ -25,21 +26,38 @@ std::vector<Point3> ShapePoints(LightscapeLight* light)
     return points;
 }
 
-void AddVertices(kov::TriangleObject& mesh, const std::vector<Point3>& points)
+// A coordinate that is not finite becomes 0.
+float FiniteOrZero(float value, ReplacedValues& replaced)
 {
-    for (const Point3& p : points) mesh.addVertex(p.x, p.y, p.z);
+    if (std::isfinite(value)) return value;
+    replaced.Add("vertex coordinates not finite, set to 0");
+    return 0.0f;
+}
+
+void AddVertices(kov::TriangleObject& mesh, const std::vector<Point3>& points, ReplacedValues& replaced)
+{
+    for (const Point3& p : points)
+        mesh.addVertex(FiniteOrZero(p.x, replaced), FiniteOrZero(p.y, replaced), FiniteOrZero(p.z, replaced));
 }
 
 // Colour from the temperature at the export time, power from the intensity
-// at time 0 times factor; then the mesh with its material.
+// at time 0 times factor (the default power when that is not finite); then
+// the error line of what was replaced, and the mesh with its material.
 void WriteEmitter(LightConverter& converter, LightscapeLight* light, kov::kovSceneapi_oo& writer,
                   TimeValue time, const std::shared_ptr<kov::TriangleObject>& mesh,
-                  const std::shared_ptr<kov::AreaLightMaterial>& material, float factor)
+                  const std::shared_ptr<kov::AreaLightMaterial>& material, float factor,
+                  ReplacedValues& replaced)
 {
     const std::array<float, 3> color = converter.KelvinToRgb(light, time);
     material->setColor(color[0], color[1], color[2]);
-    material->setLumen(GetPhotometricIntensity(light, 0) * factor);
+    float power = GetPhotometricIntensity(light, 0) * factor;
+    if (!std::isfinite(power)) {
+        power = kDefaultLightPower;
+        replaced.Add("power not finite, set to the default");
+    }
+    material->setLumen(power);
     mesh->setMaterial(material);
+    if (!replaced.empty()) writer.error(replaced.Text(mesh->name()));
     mesh->write(writer);
 }
 
@@ -51,7 +69,8 @@ void LightConverter::ConvertAreaLight(LightscapeLight* light, kov::kovSceneapi_o
     auto mesh = std::make_shared<kov::TriangleObject>(std::move(meshName));
     auto material = std::make_shared<kov::AreaLightMaterial>(materialName);
     const std::vector<Point3> points = ShapePoints(light);
-    AddVertices(*mesh, points);
+    ReplacedValues replaced;
+    AddVertices(*mesh, points, replaced);
     if (points.size() == 3) {
         mesh->addTriangle(0, 1, 2);
     } else if (points.size() == 4) {
@@ -59,7 +78,7 @@ void LightConverter::ConvertAreaLight(LightscapeLight* light, kov::kovSceneapi_o
         mesh->addTriangle(0, 2, 3);
     }
     const float factor = light->GetDistribution() == kDiffuseDistribution ? 4.0f : 1.0f;
-    WriteEmitter(*this, light, writer, time, mesh, material, factor);
+    WriteEmitter(*this, light, writer, time, mesh, material, factor, replaced);
 }
 
 void LightConverter::ConvertSphereLight(LightscapeLight* light, kov::kovSceneapi_oo& writer, TimeValue time,
@@ -68,7 +87,13 @@ void LightConverter::ConvertSphereLight(LightscapeLight* light, kov::kovSceneapi
     auto mesh = std::make_shared<kov::TriangleObject>(std::move(meshName));
     auto material = std::make_shared<kov::AreaLightMaterial>(materialName);
     Interval valid(0, 0);
-    const float r = light->GetRadius(0, valid);
+    ReplacedValues replaced;
+    float r = light->GetRadius(0, valid);
+    // Every vertex is a multiple of the radius.
+    if (!std::isfinite(r)) {
+        r = 0.0f;
+        replaced.Add("radius not finite, set to 0");
+    }
 
     const int rings = 30;
     const double pi = 3.14159265358979323846;
@@ -91,7 +116,7 @@ void LightConverter::ConvertSphereLight(LightscapeLight* light, kov::kovSceneapi
             mesh->addTriangle(v, v + rings + 1, v + rings);
         }
     }
-    WriteEmitter(*this, light, writer, time, mesh, material, 1.0f);
+    WriteEmitter(*this, light, writer, time, mesh, material, 1.0f, replaced);
 }
 
 void LightConverter::ConvertCylinderLight(LightscapeLight* light, kov::kovSceneapi_oo& writer, TimeValue time,
@@ -100,7 +125,8 @@ void LightConverter::ConvertCylinderLight(LightscapeLight* light, kov::kovScenea
     auto mesh = std::make_shared<kov::TriangleObject>(std::move(meshName));
     auto material = std::make_shared<kov::AreaLightMaterial>(materialName);
     const std::vector<Point3> points = ShapePoints(light);
-    AddVertices(*mesh, points);
+    ReplacedValues replaced;
+    AddVertices(*mesh, points, replaced);
 
     // Two rings of h points each, in the same order around the axis.
     const int n = int(points.size());
@@ -115,5 +141,5 @@ void LightConverter::ConvertCylinderLight(LightscapeLight* light, kov::kovScenea
         mesh->addTriangle(h - 1, h, 0);
         mesh->addTriangle(h, h - 1, n - 1);
     }
-    WriteEmitter(*this, light, writer, time, mesh, material, 1.0f);
+    WriteEmitter(*this, light, writer, time, mesh, material, 1.0f, replaced);
 }

@@ -63,12 +63,14 @@ float SrgbEncode(float linear)
 
 std::array<float, 3> TemperatureToRgb(float kelvin)
 {
+    const std::array<float, 3> white = {1.0f, 1.0f, 1.0f};
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
     BlackbodyChromaticity(kelvin, x, y, z);
-    // No luminance can be had from a chromaticity without y.
-    if (y == 0.0f) return {0.0f, 0.0f, 0.0f};
+    // No luminance can be had from a chromaticity without a positive y, nor
+    // from one that is not finite (a sum too small to invert).
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z) || !(y > 0.0f)) return white;
 
     const float X = x * 50.0f / y / 100.0f;
     const float Z = (1.0f - x - y) * 50.0f / y / 100.0f;
@@ -81,7 +83,9 @@ std::array<float, 3> TemperatureToRgb(float kelvin)
     std::array<float, 3> rgb{};
     for (int i = 0; i < 3; ++i) {
         const float c = SrgbEncode(linear[i]);
-        rgb[size_t(i)] = c > 1.0f ? 1.0f : c;
+        if (!std::isfinite(c)) return white;
+        // Out of gamut on either side: the nearest channel value.
+        rgb[size_t(i)] = c > 1.0f ? 1.0f : (c < 0.0f ? 0.0f : c);
     }
     return rgb;
 }

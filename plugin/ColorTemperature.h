@@ -14,7 +14,7 @@ void BlackbodyChromaticity(float kelvin, float& x, float& y, float& z);
 float SrgbEncode(float linear);
 
 // sRGB colour (r, g, b) of a blackbody at `kelvin`, luminance 0.5 with D65
-// white and Rec. 709 primaries. Each component is at most 1; a component
-// outside the gamut on the low side stays negative. A chromaticity with
-// y = 0 (at or near 0 K) gives black.
+// white and Rec. 709 primaries. Each component is clamped to 0 to 1. A
+// chromaticity with y of 0 or less (at or near 0 K, below 0 K) or with any
+// value that is not finite on the way gives white (1, 1, 1).
 std::array<float, 3> TemperatureToRgb(float kelvin);

@@ -10,6 +10,7 @@
 #include "Animation.h"
 #include "LightCamera.h"
 #include "LightConverter.h"
+#include "NodeWalk.h"
 #include "SceneExporter.h"
 #include "Utilities.h"
 #include "kovSceneapi_oo.h"
@@ -31,12 +32,10 @@ std::int32_t EnvironmentRadius(const Box3& bounds)
 
 void SceneExporter::ExportCameras(INode* node)
 {
-    Object* obj = node->EvalWorldState(0, TRUE).obj;
-    if (obj && obj->SuperClassID() == CAMERA_CLASS_ID) ExportCamera(node);
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        INode* child = node->GetChildNode(i);
-        if (child) ExportCameras(child);
-    }
+    WalkAllNodes(node, [this](INode* n) {
+        Object* obj = n->EvalWorldState(0, TRUE).obj;
+        if (obj && obj->SuperClassID() == CAMERA_CLASS_ID) ExportCamera(n);
+    });
 }
 
 void SceneExporter::ExportCamera(INode* node)
@@ -59,30 +58,50 @@ void SceneExporter::ExportCamera(INode* node)
     else
         camera = std::make_shared<kov::LightCamera>(name);
 
+    ReplacedValues replaced;
     Interval valid = FOREVER;
     Matrix3 tm = node->GetNodeTM(currentTime, &valid);
     const bool animated = options->cameraAnimations && (valid.Start() > startTime || valid.End() < endTime);
     if (!animated) {
-        tm.Orthogonalize();
+        if (IsFinite(tm)) tm.Orthogonalize();
+        if (!IsFinite(tm)) {
+            tm = IdentityMatrix3();
+            replaced.Add("transform not finite, set to the identity");
+        }
         camera->setTransform(Matrix3ToRowMajor(tm));
     }
 
     camera->setDirection(0.0f, 0.0f, -1.0f);
     camera->setUp(0.0f, 1.0f, 0.0f);
     camera->setPosition(0.0f, 0.0f, 0.0f);
-    camera->setFov(state.fov * 180.0f / 3.1415927f);
-    if (state.hither > 1.0f && state.manualClip != 0) camera->setClipping(state.hither, state.yon);
+    const float fov = state.fov * 180.0f / 3.1415927f;
+    // The camera's own field of view stands when the host's is no number.
+    if (std::isfinite(fov))
+        camera->setFov(fov);
+    else
+        replaced.Add("fov not finite, set to the default");
+    if (state.hither > 1.0f && state.manualClip != 0) {
+        if (std::isfinite(state.hither) && std::isfinite(state.yon))
+            camera->setClipping(state.hither, state.yon);
+        else
+            replaced.Add("clipping not finite, left out");
+    }
 
     if (animated) {
         auto animation = std::make_shared<kov::FBXAnimation>(
             "3ds_animation", 0.0f, AnimationDuration(startTime, endTime, ticksPerFrame), true);
-        // 64 bits, so that a range ending at the last tick cannot overflow.
-        for (long long t = startTime; t <= endTime; t += ticksPerFrame) {
-            const TimeValue at = TimeValue(t);
-            animation->addKey(AnimationKeyTime(at, startTime, ticksPerFrame),
-                              Matrix3ToRowMajor(node->GetNodeTM(at)));
+        std::int64_t keysReplaced = 0;
+        for (const TimeValue at : FrameRange(startTime, endTime, ticksPerFrame)) {
+            Matrix3 key = node->GetNodeTM(at);
+            if (!IsFinite(key)) {
+                key = IdentityMatrix3();
+                ++keysReplaced;
+            }
+            animation->addKey(AnimationKeyTime(at, startTime, ticksPerFrame), Matrix3ToRowMajor(key));
         }
+        replaced.Add("animation keys not finite, set to the identity", keysReplaced);
         camera->setAnimation(animation);
     }
+    if (!replaced.empty()) sceneApi->error(replaced.Text(name));
     camera->write(*sceneApi);
 }

@@ -30,7 +30,7 @@ std::shared_ptr<kov::TriangleObject> DeformExportJob::BuildEntryMesh(
     SplitVertexTable& splitTable, const std::vector<VertexNormal>& normals, const Matrix3& M)
 {
     std::shared_ptr<kov::TriangleObject> part;
-    BuildMeshPart(mesh, entryIndex, nodeMaterials, splitTable, normals, M, "temp", part);
+    BuildMeshPart(mesh, entryIndex, nodeMaterials, splitTable, normals, M, "temp", part, replaced);
     return part;
 }
 
@@ -43,7 +43,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
     std::map<std::uint32_t, std::shared_ptr<kov::DeformableAnimation>> animations;
     std::map<std::uint32_t, std::vector<std::string>> errors;
 
-    for (TimeValue t = startTime; t <= endTime; t += ticksPerFrame) {
+    for (const TimeValue t : FrameRange(startTime, endTime, ticksPerFrame)) {
         if (ip->GetCancel()) {
             cancelled = true;
             break;
@@ -56,6 +56,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
         const std::unique_ptr<PreparedMesh> prepared = PrepareMesh(node, t, options->bones, nullptr);
         if (!prepared) continue;
         const NodeMaterials& nodeMaterials = *prepared->nodeMaterials;
+        replaced.Merge(prepared->replaced);
         const std::int32_t time = AnimationKeyTime(t, startTime, ticksPerFrame);
 
         for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials.slotCount; ++entryIndex) {
@@ -63,7 +64,9 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
                 BuildEntryMesh(prepared->mesh, entryIndex, nodeMaterials, *prepared->splitTable,
                                prepared->normals, prepared->M);
             prepared->splitTable->Clear();
-            if (!part) break;
+            // An entry without faces this frame gives no mesh; the later
+            // entries still do.
+            if (!part) continue;
             std::shared_ptr<kov::DeformableAnimation>& animation = animations[entryIndex];
             const bool created = !animation;
             if (created) animation = std::make_shared<kov::DeformableAnimation>(name, 0.0f, duration);
@@ -97,5 +100,6 @@ bool SceneExporter::ExportDeformable(INode* node)
             sceneApi->error(NodeError(node->GetName(), error));
         animations[i]->write(*sceneApi);
     }
+    if (!job.replaced.empty()) sceneApi->error(job.replaced.Text(WideToNarrow(node->GetName())));
     return !animations.empty();
 }

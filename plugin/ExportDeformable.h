@@ -10,6 +10,7 @@
 
 #include "MaxIncludes.h"
 #include "Options.h"
+#include "Utilities.h"
 
 class Mesh;
 class NodeMaterials;
@@ -50,5 +51,7 @@ public:
     // For each animation of the last Run, in its order, the errors of the
     // material it wears (MaterialEntry::errors).
     std::vector<std::vector<std::string>> materialErrors;
+    // What the run's frames left out or replaced, over all frames.
+    ReplacedValues replaced;
     bool cancelled = false;  // Run stopped on the user's cancel
 };

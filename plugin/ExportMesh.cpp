@@ -18,9 +18,7 @@ bool SceneExporter::ExportMesh(INode* node)
 
     const std::unique_ptr<PreparedMesh> prepared = PrepareMesh(node, t, options->bones, [&](Object* obj) {
         // Skipped nodes still widen the scene bounds.
-        Box3 box;
-        obj->GetWorldBoundBox(t, node, &ip->GetViewExp(nullptr), box);
-        sceneBounds += box;
+        WidenSceneBounds(node, obj);
         // Later frame files hold only the meshes that change at their time.
         return !(animationMode && obj->ObjectValidity(t).Start() != t && t != startTime);
     });
@@ -28,8 +26,9 @@ bool SceneExporter::ExportMesh(INode* node)
 
     for (std::uint32_t entryIndex = 0; entryIndex < prepared->nodeMaterials->slotCount; ++entryIndex)
         if (!ExportMeshPart(node, prepared->mesh, *prepared->splitTable, entryIndex, prepared->normals,
-                            *prepared->nodeMaterials, prepared->M))
+                            *prepared->nodeMaterials, prepared->M, &prepared->replaced))
             break;
+    if (!prepared->replaced.empty()) sceneApi->error(prepared->replaced.Text(WideToNarrow(node->GetName())));
     return true;
 }
 
@@ -43,17 +42,21 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
 
 bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& table,
                                    std::uint32_t entryIndex, const std::vector<VertexNormal>& normals,
-                                   const NodeMaterials& nodeMaterials, const Matrix3& M)
+                                   const NodeMaterials& nodeMaterials, const Matrix3& M,
+                                   ReplacedValues* replaced)
 {
     std::shared_ptr<kov::TriangleObject> part;
-    const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M,
-                                      WideToNarrow(node->GetName()), part);
+    ReplacedValues own;
+    const std::string name = WideToNarrow(node->GetName());
+    const bool mapped = BuildMeshPart(mesh, entryIndex, nodeMaterials, table, normals, M, name, part,
+                                      replaced ? *replaced : own);
     if (part) {
         const MaterialEntry& entry = *nodeMaterials.entries[entryIndex];
         for (const std::string& error : entry.errors) sceneApi->error(NodeError(node->GetName(), error));
         part->setMaterial(entry.material);
         part->write(*sceneApi);
     }
+    if (!own.empty()) sceneApi->error(own.Text(name));
     table.Clear();
     return mapped;
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Animation.h"
+#include "LightConverter.h"
 #include "SceneExporter.h"
 #include "Utilities.h"
 #include "kovSceneapi_oo.h"
@@ -20,25 +21,92 @@ bool CoversRange(const Interval& validity, TimeValue start, TimeValue end)
 
 }  // namespace
 
-bool SceneExporter::ExportObject(INode* node, Object* obj, bool deformableAllowed)
+SceneExporter::ObjectRoad SceneExporter::RoadOf(Object* obj, bool deformableAllowed) const
 {
     switch (obj->SuperClassID()) {
         case SHAPE_CLASS_ID:
-            return ExportShape(node);
+            return ObjectRoad::Shape;
         case LIGHT_CLASS_ID:
-            return ExportLight(node);
+            return ObjectRoad::Light;
         case GEOMOBJECT_CLASS_ID: {
-            if (obj->ClassID() == Class_ID(TARGET_CLASS_ID, 0)) return false;
+            if (obj->ClassID() == Class_ID(TARGET_CLASS_ID, 0)) return ObjectRoad::None;
             const Interval validity = obj->ObjectValidity(startTime);
             if (deformableAllowed && options->deformable && obj->IsDeformable() &&
                 !CoversRange(validity, startTime, endTime))
-                return ExportDeformable(node);
-            return ExportMesh(node);
+                return ObjectRoad::Deformable;
+            return ObjectRoad::Mesh;
         }
         default:
-            return false;
+            return ObjectRoad::None;
     }
 }
+
+bool SceneExporter::ExportObject(INode* node, Object* obj, bool deformableAllowed)
+{
+    switch (RoadOf(obj, deformableAllowed)) {
+        case ObjectRoad::Shape:
+            return ExportShape(node);
+        case ObjectRoad::Light:
+            return ExportLight(node);
+        case ObjectRoad::Deformable:
+            return ExportDeformable(node);
+        case ObjectRoad::Mesh:
+            return ExportMesh(node);
+        case ObjectRoad::None:
+            break;
+    }
+    return false;
+}
+
+void SceneExporter::SurveyNode(INode* node, bool deformableAllowed)
+{
+    if (node->IsNodeHidden(TRUE)) return;
+    Object* kind = node->EvalWorldState(0, TRUE).obj;
+    if (!kind) return;
+    const ObjectRoad road = RoadOf(kind, deformableAllowed);
+    switch (road) {
+        case ObjectRoad::Shape:
+        case ObjectRoad::Mesh: {
+            // What the curve export and the mesh export add to the bounds:
+            // any object of a shape, a geometry object of a mesh.
+            Object* obj = node->EvalWorldState(currentTime, TRUE).obj;
+            if (obj && (road == ObjectRoad::Shape || obj->SuperClassID() == GEOMOBJECT_CLASS_ID))
+                WidenSceneBounds(node, obj);
+            break;
+        }
+        case ObjectRoad::Light:
+            if (lightConverter) lightConverter->FindEnvironmentMap(node, currentTime);
+            break;
+        case ObjectRoad::Deformable:
+        case ObjectRoad::None:
+            break;
+    }
+}
+
+void SceneExporter::WidenSceneBounds(INode* node, Object* obj)
+{
+    Box3 box;
+    obj->GetWorldBoundBox(currentTime, node, &ip->GetViewExp(nullptr), box);
+    sceneBounds += box;
+}
+
+namespace {
+
+// The node's transform relative to parentTM (taken as it is when parentTM
+// is null), or the identity when either is not finite or parentTM cannot be
+// inverted; replaced tells which.
+Matrix3 LocalTransform(const Matrix3& nodeTM, const Matrix3* parentTM, bool& replaced)
+{
+    replaced = !IsFinite(nodeTM) || (parentTM && !IsInvertible(*parentTM));
+    if (!replaced) {
+        const Matrix3 local = parentTM ? nodeTM * Inverse(*parentTM) : nodeTM;
+        if (IsFinite(local)) return local;
+        replaced = true;
+    }
+    return IdentityMatrix3();
+}
+
+}  // namespace
 
 bool SceneExporter::ExportNode(INode* node, bool childExported)
 {
@@ -55,11 +123,16 @@ bool SceneExporter::ExportNode(INode* node, bool childExported)
     const Matrix3 nodeTM = node->GetNodeTM(currentTime, &validity);
     INode* parent = node->GetParentNode();
     const Matrix3 parentTM = parent ? parent->GetNodeTM(currentTime) : IdentityMatrix3();
-    const Matrix3 local = nodeTM * Inverse(parentTM);
+    ReplacedValues replaced;
+    bool transformReplaced = false;
+    const Matrix3 local = LocalTransform(nodeTM, &parentTM, transformReplaced);
+    if (transformReplaced)
+        replaced.Add("transform not finite or under a singular parent, set to the identity");
     sceneApi->transform(Matrix3ToRowMajor(local).data());
 
     if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
-        ExportTransformAnimation(node, local, true);
+        ExportTransformAnimation(node, local, true, replaced);
+    if (!replaced.empty()) sceneApi->error(replaced.Text(WideToNarrow(node->GetName())));
     return exported;
 }
 
@@ -71,32 +144,50 @@ bool SceneExporter::ExportLayerNode(INode* node)
     const bool exported = ExportObject(node, obj, true);
 
     Interval validity(TIME_NegInfinity, TIME_PosInfinity);
-    const Matrix3 world = node->GetNodeTM(currentTime, &validity);
+    ReplacedValues replaced;
+    bool transformReplaced = false;
+    const Matrix3 world = LocalTransform(node->GetNodeTM(currentTime, &validity), nullptr, transformReplaced);
+    if (transformReplaced)
+        replaced.Add("transform not finite or under a singular parent, set to the identity");
     sceneApi->transform(Matrix3ToRowMajor(world).data());
 
     if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
-        ExportTransformAnimation(node, world, false);
+        ExportTransformAnimation(node, world, false, replaced);
+    if (!replaced.empty()) sceneApi->error(replaced.Text(WideToNarrow(node->GetName())));
     return exported;
 }
 
-void SceneExporter::ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative)
+void SceneExporter::ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative,
+                                             ReplacedValues& replaced)
 {
     const float duration = AnimationDuration(startTime, endTime, ticksPerFrame);
     const std::string name = WideToNarrow(node->GetName()) + "3ds_animation";
     auto animation = std::make_shared<kov::FBXAnimation>(name, 0.0f, duration, true);
 
     INode* parent = parentRelative ? node->GetParentNode() : nullptr;
-    const Matrix3 writtenInverse = Inverse(written);
     const Matrix3 identity = IdentityMatrix3();
+    // A written transform without an inverse leaves every key undefined.
+    const bool writtenInvertible = IsInvertible(written);
+    const Matrix3 writtenInverse = writtenInvertible ? Inverse(written) : identity;
     const std::array<double, 16> identityValues = Matrix3ToRowMajor(identity);
     const double threshold = double(1e-5f);
 
     bool marked = false;
+    std::int64_t keysReplaced = 0;
     std::array<double, 16> previous{};
-    for (long long t = startTime; t <= endTime; t += ticksPerFrame) {
-        const TimeValue at = TimeValue(t);
-        const Matrix3 parentTM = parent ? parent->GetNodeTM(at) : identity;
-        const Matrix3 key = (node->GetNodeTM(at) * Inverse(parentTM)) * writtenInverse;
+    for (const TimeValue at : FrameRange(startTime, endTime, ticksPerFrame)) {
+        Matrix3 parentTM = identity;
+        if (parent) parentTM = parent->GetNodeTM(at);
+        bool keyReplaced = false;
+        Matrix3 key = LocalTransform(node->GetNodeTM(at), &parentTM, keyReplaced);
+        if (!keyReplaced) {
+            key = key * writtenInverse;
+            keyReplaced = !writtenInvertible || !IsFinite(key);
+        }
+        if (keyReplaced) {
+            key = identity;
+            ++keysReplaced;
+        }
         const std::array<double, 16> values = Matrix3ToRowMajor(key);
         const std::int32_t time = AnimationKeyTime(at, startTime, ticksPerFrame);
         if (at == startTime) {
@@ -116,5 +207,9 @@ void SceneExporter::ExportTransformAnimation(INode* node, const Matrix3& written
         }
         previous = values;
     }
-    if (marked) animation->write(*sceneApi);
+    if (marked) {
+        animation->write(*sceneApi);
+        replaced.Add("animation keys not finite or under a singular transform, set to the identity",
+                     keysReplaced);
+    }
 }

@@ -120,10 +120,7 @@ bool SceneExporter::ExportShape(INode* node)
     Object* obj = node->EvalWorldState(currentTime, TRUE).obj;
     if (!obj) return false;
     ViewExp& viewport = ip->GetViewExp(NULL);
-
-    Box3 worldBox;
-    obj->GetWorldBoundBox(currentTime, node, &viewport, worldBox);
-    sceneBounds += worldBox;
+    WidenSceneBounds(node, obj);
 
     CurveLook look;
     const bool hair = ReadHairLook(obj, currentTime, look);

@@ -44,11 +44,14 @@ const ParamID kSkyMap = 2;
 const double kDegreesToRadians = 0.017453292519943295;
 
 // The intensity truncated toward zero for the "power" parameter; a value
-// without an integer form (NaN, beyond the 32-bit range) gives 0 or the
-// nearest bound rather than an undefined conversion.
-std::int32_t TruncatedPower(float intensity)
+// beyond the 32-bit range gives the nearest bound rather than an undefined
+// conversion, one that is not finite the default power.
+std::int32_t TruncatedPower(float intensity, ReplacedValues& replaced)
 {
-    if (!(intensity == intensity)) return 0;
+    if (!std::isfinite(intensity)) {
+        replaced.Add("power not finite, set to the default");
+        return std::int32_t(kDefaultLightPower);
+    }
     if (intensity >= 2147483647.0f) return 2147483647;
     if (intensity <= -2147483648.0f) return -2147483647 - 1;
     return std::int32_t(intensity);
@@ -71,8 +74,10 @@ struct PointLightShader {
 // A point light as a micro triangle with an emitting material, in place.
 // transform is the web's orientation of an IES light, null for none.
 void WritePointLight(kovScene_api* api, const std::string& objectName, const std::string& materialName,
-                     const std::array<double, 16>* transform, const PointLightShader& shader)
+                     const std::array<double, 16>* transform, const PointLightShader& shader,
+                     const ReplacedValues& replaced)
 {
+    if (!replaced.empty()) api->error(replaced.Text(objectName).c_str());
     api->beginObject(objectName.c_str(), true);
     if (transform) api->transform(transform->data());
 
@@ -226,9 +231,18 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
 
         PointLightShader shader{};
         if (webPath.Length() > 0) {
-            float rotationX = web->GetFloat(kWebRotationX, 0);
-            const float rotationY = web->GetFloat(kWebRotationY, 0);
-            const float rotationZ = web->GetFloat(kWebRotationZ, 0);
+            ReplacedValues replaced;
+            // A rotation that is not finite would leave no finite value in
+            // the web's transform: it counts as no rotation.
+            auto rotation = [&](ParamID id) {
+                const float degrees = web->GetFloat(id, 0);
+                if (std::isfinite(degrees)) return degrees;
+                replaced.Add("web rotations not finite, set to 0");
+                return 0.0f;
+            };
+            float rotationX = rotation(kWebRotationX);
+            const float rotationY = rotation(kWebRotationY);
+            const float rotationZ = rotation(kWebRotationZ);
             rotationX += 90.0f;
             const double ax = double(rotationX) * kDegreesToRadians;
             const double ay = double(rotationY) * kDegreesToRadians;
@@ -244,20 +258,21 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
                 shader.file = ScenePath(webPath.data(), utf8);
                 if (utf8) writer.error(NodeError(node->GetName(), Utf8PathError("web file", shader.file)));
             }
-            WritePointLight(api, objectName, materialName, &transform, shader);
+            WritePointLight(api, objectName, materialName, &transform, shader, replaced);
         } else {
             shader.type = "kov_point_light";
             shader.lumen = 1;
-            shader.power = TruncatedPower(GetPhotometricIntensity(light, 0));
+            ReplacedValues replaced;
+            shader.power = TruncatedPower(GetPhotometricIntensity(light, 0), replaced);
             shader.color = KelvinToRgb(light, time);
-            WritePointLight(api, objectName, materialName, nullptr, shader);
+            WritePointLight(api, objectName, materialName, nullptr, shader, replaced);
         }
         return;
     }
 
     LightObject* light = static_cast<LightObject*>(obj);
-    if (options->skyLights && light->CanConvertToType(kSkyLightClass)) {
-        RecordEnvironmentMap(node, light, writer, time);
+    if (IsSkyLight(light)) {
+        RecordEnvironmentMap(node, light, &writer, time);
         return;
     }
     if (light->CanConvertToType(kOmniLightClass)) {
@@ -266,17 +281,36 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
         PointLightShader shader{};
         shader.type = "kov_point_light";
         shader.lumen = 0;
+        ReplacedValues replaced;
         Interval valid(0, 0);
-        shader.power = TruncatedPower(omni->GetIntensity(time, valid));
+        shader.power = TruncatedPower(omni->GetIntensity(time, valid), replaced);
         // The host's colour runs from 0 to 1, as the renderer takes it.
         Interval colorValid(0, 0);
-        const Point3 color = omni->GetRGBColor(0, colorValid);
+        Point3 color = omni->GetRGBColor(0, colorValid);
+        if (!IsFinite(color)) {
+            color = Point3(1.0f, 1.0f, 1.0f);
+            replaced.Add("color not finite, set to white");
+        }
         shader.color = {color.x, color.y, color.z};
-        WritePointLight(api, objectName, materialName, nullptr, shader);
+        WritePointLight(api, objectName, materialName, nullptr, shader, replaced);
     }
 }
 
-void LightConverter::RecordEnvironmentMap(INode* node, LightObject* light, kov::kovSceneapi_oo& writer,
+bool LightConverter::IsSkyLight(LightObject* light) const
+{
+    return options->skyLights && light->CanConvertToType(kSkyLightClass);
+}
+
+void LightConverter::FindEnvironmentMap(INode* node, TimeValue time)
+{
+    Object* obj = node->EvalWorldState(time, TRUE).obj;
+    // A photometric light is never taken for a sky light.
+    if (!obj || obj->SuperClassID() != LIGHT_CLASS_ID || obj->ClassID() == kPhotometricLightClass) return;
+    LightObject* light = static_cast<LightObject*>(obj);
+    if (IsSkyLight(light)) RecordEnvironmentMap(node, light, nullptr, time);
+}
+
+void LightConverter::RecordEnvironmentMap(INode* node, LightObject* light, kov::kovSceneapi_oo* writer,
                                           TimeValue time)
 {
     for (int i = 0; i < light->NumRefs(); ++i) {
@@ -295,7 +329,8 @@ void LightConverter::RecordEnvironmentMap(INode* node, LightObject* light, kov::
         const MaxSDK::Util::Path path = info.GetPathEx().GetResolvedAbsolutePath();
         bool utf8 = false;
         environmentMap = ScenePath(path.GetCStr(), utf8);
-        if (utf8) writer.error(NodeError(node->GetName(), Utf8PathError("sky-light image", environmentMap)));
+        if (utf8 && writer)
+            writer->error(NodeError(node->GetName(), Utf8PathError("sky-light image", environmentMap)));
     }
 }
 

@@ -43,6 +43,10 @@ public:
     void ConvertCylinderLight(LightscapeLight* light, kov::kovSceneapi_oo& writer, TimeValue time,
                               std::string meshName, const std::string& materialName);
 
+    // What ConvertLight records of a sky light node, and nothing else: for
+    // the cameras, which are written before the lights.
+    void FindEnvironmentMap(INode* node, TimeValue time);
+
     // The emitted colour of a photometric light at time, from its colour
     // temperature (ColorTemperature.h).
     std::array<float, 3> KelvinToRgb(LightscapeLight* light, TimeValue time);
@@ -57,10 +61,16 @@ public:
     std::int32_t lightCounter;
 
 private:
+    bool IsSkyLight(LightObject* light) const;
     // The sky light's bitmap path into environmentMap, when it has one.
-    // An image path that has to stay UTF-8 is told in an "#error" line.
-    void RecordEnvironmentMap(INode* node, LightObject* light, kov::kovSceneapi_oo& writer, TimeValue time);
+    // An image path that has to stay UTF-8 is told in an "#error" line of
+    // writer, when there is one.
+    void RecordEnvironmentMap(INode* node, LightObject* light, kov::kovSceneapi_oo* writer, TimeValue time);
 };
+
+// The power of a light whose intensity is not finite: the area light
+// material's own.
+const float kDefaultLightPower = 100.0f;
 
 // The light's photometric intensity at t.
 float GetPhotometricIntensity(LightscapeLight* light, TimeValue t);

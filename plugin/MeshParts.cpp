@@ -11,6 +11,7 @@
 
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
+#include "Utilities.h"
 
 namespace {
 
@@ -109,6 +110,25 @@ struct Placed {
     SplitVertex* record;
     std::uint32_t place;
 };
+
+// A coordinate that is not finite becomes 0, counted as what.
+float FiniteOrZero(float value, ReplacedValues& replaced, const char* what)
+{
+    if (std::isfinite(value)) return value;
+    replaced.Add(what);
+    return 0.0f;
+}
+
+// The unit normal of the face in the node's space, (0, 0, 1) when it has
+// none (a face without area, positions that are not finite).
+Point3 FaceNormal(const Mesh& mesh, const Face& face, const Matrix3& M)
+{
+    const Point3 p0 = mesh.verts[face.v[0]] * M;
+    const Point3 p1 = mesh.verts[face.v[1]] * M;
+    const Point3 p2 = mesh.verts[face.v[2]] * M;
+    const Point3 n = Normalize((p1 - p0) ^ (p2 - p1));
+    return IsFinite(n) && !(n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) ? n : Point3(0.0f, 0.0f, 1.0f);
+}
 
 }  // namespace
 
@@ -345,6 +365,11 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     const Mesh& mesh = prepared->mesh;
     if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
 
+    std::int64_t broken = 0;
+    for (std::int32_t f = 0; f < mesh.numFaces; ++f)
+        if (!FaceInMesh(mesh, f)) ++broken;
+    prepared->replaced.Add("faces with a vertex outside the mesh, left out", broken);
+
     prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
     // From the triangle object's own mesh: a copy of a mesh need not carry
     // the specified normals along.
@@ -409,7 +434,8 @@ std::uint32_t NextStamp(SplitVertexTable::PartScratch& scratch)
 
 bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
                    SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
-                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part)
+                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part,
+                   ReplacedValues& replaced)
 {
     part.reset();
     const std::uint32_t slots = nodeMaterials.slotCount;
@@ -435,6 +461,9 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     const UVVert* tverts = nullptr;
     const TVFace* tfaces = nullptr;
     DWORD tvertCount = 0;
+    std::int32_t tfaceCount = 0;
+    // The face of each emitted vertex, for a normal that is not finite.
+    std::vector<std::int32_t> emittedFaces;
     const Matrix3* uvTransform = nullptr;
     std::unique_ptr<PartValues> uvs;
     // Faces come in runs of one material id.
@@ -460,9 +489,14 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
                 hasUV = tverts && tfaces;
                 const int n = mesh.getNumMapVerts(channel);
                 tvertCount = n > 0 ? DWORD(n) : 0;
+                // The channel is only read here; the SDK offers it through a
+                // non-const accessor alone.
+                tfaceCount = const_cast<Mesh&>(mesh).Map(channel).getNumFaces();
                 uvTransform = &materialEntry.uvTransform;
                 // The last place stands for every texture vertex outside
-                // the channel, which counts as the origin.
+                // the channel, and for every corner of a face past the
+                // channel's faces: each has no texture coordinate and counts
+                // as the origin.
                 if (hasUV) uvs.reset(new PartValues(scratch.uvs, scratch.uvStamps, stamp, tvertCount + 1));
             }
         }
@@ -473,8 +507,9 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             SplitVertex candidate;
             candidate.normal = normals[vi].GetNormalForFace(f, bits);
             if (hasUV) {
-                const DWORD ti = tfaces[f].t[k];
+                const DWORD ti = f < tfaceCount ? tfaces[f].t[k] : tvertCount;
                 const bool inside = ti < tvertCount;
+                if (!inside) replaced.Add("corners without a texture coordinate, set to the origin");
                 const Point3& uv = uvs->At(inside ? ti : tvertCount, [&]() {
                     return (inside ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f)) * *uvTransform;
                 });
@@ -492,6 +527,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
                 const bool same = first != record && first->index >= 0 && j < emitted.size() &&
                                   &table.Record(firstRecord + j) == first;
                 emitted.push_back({vi, same ? first->index : -1});
+                emittedFaces.push_back(f);
             }
             corners.push_back(record->index);
         }
@@ -511,15 +547,29 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
         const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
         positions[i] = e.samePosition < 0 ? mesh.verts[e.vertex] * M : positions[std::size_t(e.samePosition)];
         const Point3& p = positions[i];
-        tri->addVertex(p.x, p.y, p.z);
+        const char* const notFinite = "vertex coordinates not finite, set to 0";
+        tri->addVertex(FiniteOrZero(p.x, replaced, notFinite), FiniteOrZero(p.y, replaced, notFinite),
+                       FiniteOrZero(p.z, replaced, notFinite));
         const Point3& n = record.normal;
         if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
             lastNormal = n;
             lastWritten = VectorTransform(M, n).Normalize();
             haveLast = true;
         }
-        tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
-        if (hasUV) tri->addUV(record.u, record.v);
+        if (IsFinite(lastWritten)) {
+            tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
+        } else {
+            const Point3 faceNormal = FaceNormal(mesh, mesh.faces[emittedFaces[i]], M);
+            tri->addNormal(faceNormal.x, faceNormal.y, faceNormal.z);
+            replaced.Add("normals not finite, set to the face normal or 0 0 1");
+        }
+        // Corners were shared by the coordinates as they came (a difference
+        // that is no number counts as within).
+        if (hasUV) {
+            const char* const uvNotFinite = "texture coordinates not finite, set to 0";
+            tri->addUV(FiniteOrZero(record.u, replaced, uvNotFinite),
+                       FiniteOrZero(record.v, replaced, uvNotFinite));
+        }
     }
     for (size_t c = 0; c < corners.size(); c += 3)
         tri->addTriangle(corners[c], corners[c + 1], corners[c + 2]);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MaxIncludes.h"
+#include "Utilities.h"
 #include "NodeMaterials.h"
 #include "ScopeGuard.h"
 #include "VertexNormals.h"
@@ -138,6 +139,8 @@ struct PreparedMesh {
     std::vector<VertexNormal> normals;
     std::unique_ptr<SplitVertexTable> splitTable;
     Matrix3 M;  // from the object's space into the node's own space
+    // Faces left out, values replaced: told in the mesh's error line.
+    ReplacedValues replaced;
 };
 
 // Evaluates node at t (hidden nodes included) and prepares its mesh: null
@@ -151,7 +154,11 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
 // The triangle object of one material entry, named `name`, its vertices
 // taken into the node's space by M: false when no slot of the table maps to
 // the entry; else true, with `part` null when the entry has no face. The
-// split table keeps its records; the caller clears it.
+// split table keeps its records; the caller clears it. Coordinates that are
+// not finite become 0 (a normal the face normal, else (0, 0, 1)); a corner
+// whose face lies past its map channel's faces, or whose texture vertex lies
+// outside the channel, gets the origin; each is counted in replaced.
 bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
                    SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
-                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part);
+                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part,
+                   ReplacedValues& replaced);

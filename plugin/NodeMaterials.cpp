@@ -2,6 +2,8 @@
 // the node's faces wear, in the order of their first face.
 #include "NodeMaterials.h"
 
+#include "VertexNormals.h"
+
 std::unique_ptr<NodeMaterials> NodeMaterials::Create(const Mesh& mesh, INode* node, TimeValue time)
 {
     return std::unique_ptr<NodeMaterials>(new NodeMaterials(mesh, node, time));
@@ -19,6 +21,9 @@ NodeMaterials::NodeMaterials(const Mesh& mesh, INode* node, TimeValue time) : sl
     std::uint32_t used = 0;
     const int faceCount = mesh.getNumFaces();
     for (int f = 0; f < faceCount; ++f) {
+        // A face with a vertex outside the mesh is in no part, so its
+        // material is not wanted either.
+        if (!FaceInMesh(mesh, f)) continue;
         const std::uint32_t slot = std::uint32_t(mesh.faces[f].getMatID()) % slotCount;
         if (slotToEntry[slot] != -1) continue;
         Mtl* slotMtl = subCount > 0 ? mtl->GetSubMtl(int(slot)) : mtl;

@@ -11,6 +11,7 @@
 #include "LightLinkFactory.h"
 #include "LightModule.h"
 #include "NodeMaterials.h"
+#include "NodeWalk.h"
 #include "RenderScript.h"
 #include "Utilities.h"
 #include "kovScene_api.h"
@@ -19,6 +20,8 @@
 namespace {
 
 const MCHAR kLiveFailure[] = L"Could not connect to a existing Tessaro instance or launch a new.";
+const MCHAR kEmptyRange[] =
+    L"The animation range ends before it starts: there is no frame to export, and nothing was written.";
 const MCHAR kWaitingForRenderer[] = L"Waiting for Tessaro to start";
 
 // The frame files' base: the path less a trailing ".zev" in any case; any
@@ -198,16 +201,20 @@ bool SceneExporter::ExportFile(const std::string& path, bool adjust)
 
 bool SceneExporter::ExportFrames(const std::string& path)
 {
+    const FrameRange frames(startTime, endTime, ticksPerFrame);
+    if (frames.empty()) {
+        MessageBoxW(ip->GetMAXHWnd(), kEmptyRange, L"Error", MB_OK | MB_ICONERROR);
+        return false;
+    }
     const std::string base = FrameBase(path);
     const AnimationSwitchesOff switchesOff(*options);
     int counter = 0;
-    // 64 bits, so that a range ending near the last tick cannot overflow.
-    for (long long t = startTime; t <= endTime; t += ticksPerFrame) {
+    for (const TimeValue t : frames) {
         // The script would import frames that were never written.
         if (CancelRequested()) return false;
-        ip->SetTime(TimeValue(t), TRUE);
+        ip->SetTime(t, TRUE);
         NewLightConverter();
-        currentTime = TimeValue(t);
+        currentTime = t;
         // Each frame's progress runs from the start again.
         nodesDone = 0;
         char number[16];
@@ -217,7 +224,7 @@ bool SceneExporter::ExportFrames(const std::string& path)
     // Only once every frame file stands, so that it never imports one that
     // is missing.
     std::string reason;
-    if (WriteRenderScript(base, (endTime - startTime) / ticksPerFrame, reason)) return true;
+    if (WriteRenderScript(base, int(frames.FrameSpan()), reason)) return true;
     ReportFileFailure(base + ".py", reason);
     return false;
 }
@@ -243,7 +250,10 @@ void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, b
 
         writer->beginGroup("object");
         writer->api()->flags(options->layers ? flags | 1u : flags);
-        if (options->cameras) ExportCameras(rootNode);
+        if (options->cameras) {
+            SurveyScene();
+            ExportCameras(rootNode);
+        }
         if (options->layers)
             ExportLayers();
         else
@@ -268,8 +278,7 @@ void SceneExporter::RunScript(const MCHAR* text)
 
 void SceneExporter::CountNodes(INode* node)
 {
-    ++nodeCount;
-    for (int i = 0; i < node->NumberOfChildren(); ++i) CountNodes(node->GetChildNode(i));
+    WalkAllNodes(node, [this](INode*) { ++nodeCount; });
 }
 
 void SceneExporter::NodeVisited(INode* node)
@@ -283,16 +292,41 @@ void SceneExporter::NodeVisited(INode* node)
 
 bool SceneExporter::ExportHierarchy(INode* node, bool isChild)
 {
-    if (isChild) sceneApi->beginGroup(WideToNarrow(node->GetName()));
-    NodeVisited(node);
-    bool childExported = false;
-    for (int i = 0; i < node->NumberOfChildren(); ++i) {
-        if (CancelRequested()) break;
-        if (ExportHierarchy(node->GetChildNode(i), true)) childExported = true;
+    // The node given is a child when the caller says so; the nodes below it
+    // always are.
+    const bool rootIsChild = isChild;
+    INode* const top = node;
+    return WalkNodes(
+        node,
+        [this, rootIsChild](INode* n, bool isTop) {
+            if (!isTop || rootIsChild) sceneApi->beginGroup(WideToNarrow(n->GetName()));
+            NodeVisited(n);
+        },
+        [this](INode*) { return !CancelRequested(); },
+        [this, rootIsChild, top](INode* n, bool childExported) {
+            const bool exported = ExportNode(n, childExported);
+            if (n != top || rootIsChild) sceneApi->endGroup();
+            return exported || childExported;
+        });
+}
+
+void SceneExporter::SurveyScene()
+{
+    if (options->layers) {
+        IFPLayerManager* manager = static_cast<IFPLayerManager*>(GetCOREInterface(LAYERMANAGER_INTERFACE));
+        for (int i = 0; manager && i < manager->getCount(); ++i) {
+            Tab<INode*> nodes;
+            manager->getLayer(i)->Nodes(nodes);
+            for (int k = 0; k < nodes.Count(); ++k) SurveyNode(nodes[k], true);
+        }
+        return;
     }
-    const bool exported = ExportNode(node, childExported);
-    if (isChild) sceneApi->endGroup();
-    return exported || childExported;
+    WalkNodes(
+        rootNode, [](INode*, bool) {}, [](INode*) { return true; },
+        [this](INode* node, bool) {
+            SurveyNode(node, !animationMode);
+            return false;
+        });
 }
 
 void SceneExporter::ExportLayers()

@@ -19,6 +19,7 @@ class kovSceneapi_oo;
 }
 
 class LightConverter;
+class ReplacedValues;
 class Mesh;
 class NodeMaterials;
 class SplitVertexTable;
@@ -74,10 +75,12 @@ public:
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials);
     // The same with the node's matrix M from the object's space into its own
-    // space, which the mesh export computes once for all parts.
+    // space, which the mesh export computes once for all parts. What the
+    // part replaced is counted in replaced, which the caller tells; without
+    // it the part writes its own error line.
     bool ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTable& splitTable, std::uint32_t entryIndex,
                         const std::vector<VertexNormal>& normals, const NodeMaterials& nodeMaterials,
-                        const Matrix3& M);
+                        const Matrix3& M, ReplacedValues* replaced = nullptr);
     // Every camera under node.
     virtual void ExportCameras(INode* node);
     // One camera node, written through sceneApi.
@@ -104,12 +107,26 @@ public:
     bool CancelRequested();
 
 private:
+    // The conversion that a node's object at time 0 takes.
+    enum class ObjectRoad { None, Shape, Light, Deformable, Mesh };
+    ObjectRoad RoadOf(Object* obj, bool deformableAllowed) const;
     // The object dispatch of both node operations, by the super class of the
     // node's object at time 0.
     bool ExportObject(INode* node, Object* obj, bool deformableAllowed);
+    // What the cameras need before the hierarchy or layer pass has run: the
+    // sky light's image (into the light converter) and the scene bounds, from
+    // the nodes that pass will visit, in its order and by its filters (but
+    // not the update filter: the cameras describe the whole scene).
+    void SurveyScene();
+    void SurveyNode(INode* node, bool deformableAllowed);
+    // Adds the object's world bounds at currentTime to sceneBounds.
+    void WidenSceneBounds(INode* node, Object* obj);
     // The node's transform animation relative to `written`, the transform
     // just written for it; parentRelative is false in the layer pass.
-    void ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative);
+    // Keys that were not finite are written as the identity and counted in
+    // replaced.
+    void ExportTransformAnimation(INode* node, const Matrix3& written, bool parentRelative,
+                                  ReplacedValues& replaced);
     // The progress bar after one more node.
     void NodeVisited(INode* node);
     // Replaces the light conversion context with a new one.

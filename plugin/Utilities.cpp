@@ -1,5 +1,7 @@
 #include "Utilities.h"
 
+#include <cfloat>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -87,13 +89,7 @@ std::string Utf8PathError(const char* what, const std::string& path)
 
 std::string NodeError(const wchar_t* nodeName, const std::string& text)
 {
-    std::string line = WideToNarrow(nodeName) + ": " + text;
-    // One line, and no quote to end the error's own quotes.
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') c = ' ';
-        if (c == '"') c = '\'';
-    }
-    return line;
+    return SafeErrorText(WideToNarrow(nodeName) + ": " + text);
 }
 
 std::string PathToUtf8(const wchar_t* path)
@@ -125,11 +121,7 @@ std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m)
 {
     std::array<double, 16> out{};
     for (int row = 0; row < 4; ++row) {
-#if MAX_RELEASE >= 24000
-        const Point3 r = m.GetRow(row);
-#else
-        const Point3& r = m[row];
-#endif
+        const Point3 r = MatrixRow(m, row);
         out[size_t(row * 4 + 0)] = double(r.x);
         out[size_t(row * 4 + 1)] = double(r.y);
         out[size_t(row * 4 + 2)] = double(r.z);
@@ -149,14 +141,83 @@ Matrix3 IdentityMatrix3()
 #endif
 }
 
+Point3 MatrixRow(const Matrix3& m, int i)
+{
+#if MAX_RELEASE >= 24000
+    return m.GetRow(i);
+#else
+    return m[i];
+#endif
+}
+
+bool IsFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+bool IsFinite(const Matrix3& m)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!IsFinite(MatrixRow(m, i))) return false;
+    return true;
+}
+
+bool IsInvertible(const Matrix3& m)
+{
+    if (!IsFinite(m)) return false;
+    const Point3 a = MatrixRow(m, 0);
+    const Point3 b = MatrixRow(m, 1);
+    const Point3 c = MatrixRow(m, 2);
+    // The triple product of the axes, in double so that it does not itself
+    // overflow or vanish.
+    const double det = double(a.x) * (double(b.y) * c.z - double(b.z) * c.y) -
+                       double(a.y) * (double(b.x) * c.z - double(b.z) * c.x) +
+                       double(a.z) * (double(b.x) * c.y - double(b.y) * c.x);
+    return std::isfinite(det) && std::fabs(det) >= double(FLT_MIN);
+}
+
+void ReplacedValues::Add(const char* what, std::int64_t count)
+{
+    if (count <= 0) return;
+    for (auto& entry : counts) {
+        if (entry.first == what) {
+            entry.second += count;
+            return;
+        }
+    }
+    counts.emplace_back(what, count);
+}
+
+void ReplacedValues::Merge(const ReplacedValues& other)
+{
+    for (const auto& entry : other.counts) Add(entry.first.c_str(), entry.second);
+}
+
+std::string ReplacedValues::Text(const std::string& name) const
+{
+    std::string text = name + ":";
+    for (size_t i = 0; i < counts.size(); ++i)
+        text += (i ? "; " : " ") + std::to_string(counts[i].second) + " x " + counts[i].first;
+    return SafeErrorText(text);
+}
+
+std::string SafeErrorText(std::string text)
+{
+    // One line, and no quote to end the error's own quotes.
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+        if (c == '"') c = '\'';
+    }
+    return text;
+}
+
 float AnimationDuration(TimeValue start, TimeValue end, int ticksPerFrame)
 {
-    return (float(end - start) / float(ticksPerFrame) + 1.0f) * 33.0f * 0.001f;
+    // The difference in 64 bits: a range across the whole time line does
+    // not fit in 32.
+    return (float(std::int64_t(end) - start) / float(ticksPerFrame) + 1.0f) * 33.0f * 0.001f;
 }
 
 std::int32_t AnimationKeyTime(TimeValue t, TimeValue start, int ticksPerFrame)
 {
-    return (t - start) / ticksPerFrame * 33;
+    return std::int32_t((std::int64_t(t) - start) / ticksPerFrame * 33);
 }
 
 float GetMeterScale()

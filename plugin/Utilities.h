@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "MaxIncludes.h"
 
@@ -45,6 +47,80 @@ std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m);
 
 // The identity matrix, made in the form of the SDK release built against.
 Matrix3 IdentityMatrix3();
+
+// Row i (0 to 3) of the matrix, in the form of the SDK release built against.
+Point3 MatrixRow(const Matrix3& m, int i);
+
+// Whether every coordinate, or every value of the matrix, is a finite
+// number.
+bool IsFinite(const Point3& p);
+bool IsFinite(const Matrix3& m);
+// Whether the matrix has an inverse worth the name: finite, with a finite
+// determinant of at least the smallest normal float in size. Below that the
+// inverse's values overflow.
+bool IsInvertible(const Matrix3& m);
+
+// Counts the values of one scene object that were replaced or left out
+// because they were not finite, could not be computed or pointed outside
+// their data, and tells them in one "#error" line of the output.
+class ReplacedValues {
+public:
+    void Add(const char* what, std::int64_t count = 1);
+    void Merge(const ReplacedValues& other);
+    bool empty() const { return counts.empty(); }
+    // "<name>: <count> x <what>; ...", what being like "power not finite,
+    // set to the default", made fit for the error line (SafeErrorText).
+    std::string Text(const std::string& name) const;
+
+private:
+    std::vector<std::pair<std::string, std::int64_t>> counts;
+};
+
+// text as the writer's "#error" line can hold it: the writer prints it in
+// double quotes without escaping, so a double quote becomes a single one and
+// a line break a blank.
+std::string SafeErrorText(std::string text);
+
+// The frames of an animation range: the times from start while they are at
+// most end (inclusive), stepping by ticksPerFrame. The count runs in 64 bits,
+// so that a range ending at or near the last tick ends; a range whose end
+// lies before its start has no frame. Every loop over the frames of a range
+// walks one of these:  for (TimeValue t : FrameRange(start, end, ticks)).
+class FrameRange {
+public:
+    class iterator {
+    public:
+        iterator(std::int64_t t, std::int64_t step) : time(t), ticks(step) {}
+        TimeValue operator*() const { return TimeValue(time); }
+        iterator& operator++()
+        {
+            time += ticks;
+            return *this;
+        }
+        // Only the end compares, and a frame past the end counts as it.
+        bool operator!=(const iterator& end) const { return time <= end.time; }
+
+    private:
+        std::int64_t time;
+        std::int64_t ticks;
+    };
+
+    FrameRange(TimeValue start, TimeValue end, int ticksPerFrame)
+        : first(start), last(end), step(ticksPerFrame)
+    {
+    }
+    iterator begin() const { return iterator(first, step); }
+    iterator end() const { return iterator(last, step); }
+    // Whether the range holds no frame: it ends before it starts.
+    bool empty() const { return last < first; }
+    // The whole frames after the first: (end - start) / ticksPerFrame.
+    std::int64_t FrameSpan() const { return (last - first) / step; }
+
+private:
+    std::int64_t first;
+    std::int64_t last;
+    std::int64_t step;
+};
 
 // The length in seconds of an animation sampled at every frame from start to
 // end: a frame lasts 33 milliseconds in the scene, whatever the host's rate.

@@ -2,8 +2,11 @@
 # The demo: sets up the machine, builds the Windows configuration, starts
 # the stand-in Tessaro renderer and runs the stand-in 3ds Max host with the
 # built ZEVExportR2022.dle, which "Export"s the host's sample scene (a few
-# nodes in a hierarchy, one of them moving) to a Zev file and "Render"s it
-# into the running renderer. The results land in out/demo/.
+# nodes in a hierarchy, one of them moving; a textured floor with two
+# sub-materials, one a bitmap and one a procedural map that is baked; a
+# photometric light; a sky light with an image, which every camera shows; a
+# camera; a spline) to a Zev file and "Render"s it into the running
+# renderer. The results land in out/demo/.
 #
 # KOV_DEMO_BUILD names the build folder (default build/win, the one
 # scripts/build.sh and scripts/test.sh use).
@@ -24,6 +27,12 @@ cmake --build "$build" -j "$jobs" --target ZEVExportR2022 kovmaxhost_2022 kovtes
 
 rm -rf "$out"
 mkdir -p "$out/renderer"
+# The images the sample scene names (the floor's bitmap, the sky light's
+# image) by relative names, which the host resolves against its current
+# folder: the host runs in out/demo, beside them.
+cp "$root/standins/host/sample/wood.png" "$root/standins/host/sample/sky.hdr" "$out/"
+# The plug-in's options: general curves on, so that the spline is exported.
+printf '[Curves]\r\nGeneralCurves=1\r\n' >"$out/tessaroexport7.ini"
 "$build/wine-server.sh" start
 renderer_pid=""
 cleanup() {
@@ -49,13 +58,17 @@ ls "$out/renderer"/ready-*.txt >/dev/null 2>&1 || { echo "demo: the stand-in ren
 # answered with out/demo/sample.zev) and "Render" from the "Tessaro" menu.
 # --tessaro makes the host process see the stand-in as the installed Tessaro.
 echo "== stand-in host with ZEVExportR2022.dle"
-xvfb-run -a "$build/wine-run.sh" "$build/bin/kovmaxhost_2022.exe" "$(winpath "$build/bin/ZEVExportR2022.dle")" \
+(cd "$out" && xvfb-run -a "$build/wine-run.sh" "$build/bin/kovmaxhost_2022.exe" "$(winpath "$build/bin/ZEVExportR2022.dle")" \
   --config "$(winpath "$out")" --tessaro "$(winpath "$build/bin/tessaro")" \
-  --save "$(winpath "$out/sample.zev")" Export Render | tee "$out/host.log"
+  --save "$(winpath "$out/sample.zev")" Export Render) | tee "$out/host.log"
 
 received=$(ls "$out/renderer"/received-*.zev 2>/dev/null | head -n 1 || true)
-# The outline of a scene text: its blocks, flags and animations.
-outline() { grep -a -E '^(#print|version|group|object|geometry|material|animation|flags) ' "$1" | sed 's/^/    /'; }
+# The outline of a scene text: its blocks, flags and animations, the
+# cameras, the light shaders and the textures.
+outline() {
+  grep -a -E '^(#print|#error|version|group|object|geometry|material|animation|flags|camera|surface) |^"texture" ' "$1" |
+    sed 's/^/    /'
+}
 echo
 echo "== results in out/demo/"
 echo "Export: $out/sample.zev ($(wc -c <"$out/sample.zev") bytes), the Zev scene file; its outline:"

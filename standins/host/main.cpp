@@ -38,12 +38,17 @@
 #include "actiontable.h"
 #include "gup.h"
 #include "imenuman.h"
+#include "kov_standin_camera.h"
 #include "kov_standin_host.h"
+#include "kov_standin_lights.h"
+#include "kov_standin_material.h"
 #include "kov_standin_mesh.h"
 #include "kov_standin_scene.h"
+#include "kov_standin_shape.h"
 #include "kov_standin_ui.h"
 #include "notify.h"
 #include "plugapi.h"
+#include "splshape.h"
 #include "PluginExports.h"
 
 namespace {
@@ -173,8 +178,57 @@ INode* AddSampleNode(const wchar_t* name, INode* parent = nullptr)
     return node;
 }
 
+// A textured quad of two triangles on map channel 1, the first wearing
+// material id 0, the second id 1.
+INode* AddTexturedQuad(const wchar_t* name)
+{
+    INode* node = KovStandin_AddNode(name);
+    Mesh quad;
+    quad.setNumVerts(4);
+    quad.setVert(0, Point3(-10.0f, -10.0f, 0.0f));
+    quad.setVert(1, Point3(10.0f, -10.0f, 0.0f));
+    quad.setVert(2, Point3(10.0f, 10.0f, 0.0f));
+    quad.setVert(3, Point3(-10.0f, 10.0f, 0.0f));
+    quad.setNumFaces(2);
+    quad.faces[0].setVerts(0, 1, 2);
+    quad.faces[1].setVerts(0, 2, 3);
+    for (int f = 0; f < 2; ++f) {
+        quad.faces[f].setSmGroup(1);
+        quad.faces[f].setMatID(MtlID(f));
+    }
+    quad.setMapSupport(1);
+    quad.setNumMapVerts(1, 4);
+    quad.mapVerts(1)[0] = Point3(0.0f, 0.0f, 0.0f);
+    quad.mapVerts(1)[1] = Point3(1.0f, 0.0f, 0.0f);
+    quad.mapVerts(1)[2] = Point3(1.0f, 1.0f, 0.0f);
+    quad.mapVerts(1)[3] = Point3(0.0f, 1.0f, 0.0f);
+    quad.mapFaces(1)[0] = TVFace(0, 1, 2);
+    quad.mapFaces(1)[1] = TVFace(0, 2, 3);
+    Object* object = KovStandin_AddMeshObject(name);
+    KovStandin_SetMesh(object, 0, quad);
+    KovStandin_SetNodeObject(node, object);
+
+    // Two standard sub-materials: one with a bitmap, one with a procedural
+    // map, which the export bakes into a texture file.
+    Mtl* multi = KovStandin_AddMaterial(L"FloorMaterials", Class_ID(0x200, 0));
+    KovStandin_SetSubMaterialCount(multi, 2);
+    Mtl* wood = KovStandin_AddMaterial(L"Wood", Class_ID(DMTL_CLASS_ID, 0));
+    KovStandin_SetSubTexmap(wood, 1, L"Diffuse Color", KovStandin_AddBitmapTex(L"WoodMap", L"wood.png", 1),
+                            true);
+    Mtl* tiles = KovStandin_AddMaterial(L"Tiles", Class_ID(DMTL_CLASS_ID, 0));
+    const BMM_Color_64 teal = {0x2000, 0x8000, 0x8000, 0xFFFF};
+    KovStandin_SetSubTexmap(tiles, 1, L"Diffuse Color",
+                            KovStandin_AddProceduralMap(L"TilesMap", Class_ID(0x234, 0), 1, teal), true);
+    KovStandin_SetSubMaterial(multi, 0, wood);
+    KovStandin_SetSubMaterial(multi, 1, tiles);
+    KovStandin_SetNodeMaterial(node, multi);
+    return node;
+}
+
 // A few nodes in a hierarchy, each with its pyramid, one of them moving over
-// the animation range of four frames (0 to 3).
+// the animation range of four frames (0 to 3); a textured floor with two
+// sub-materials (a bitmap and a baked procedural map), a photometric point
+// light, a sky light with an image, a camera and a spline.
 void BuildSampleScene()
 {
     KovStandin_ClearScene();
@@ -190,6 +244,34 @@ void BuildSampleScene()
     for (int frame = 0; frame <= 3; ++frame)
         KovStandin_SetNodeTM(orbiter, frame * 160,
                              Translation(5.0f + 2.0f * float(frame), 1.0f * float(frame), 10));
+
+    AddTexturedQuad(L"Floor");
+
+    LightscapeLight* lamp = KovStandin_AddLight(Class_ID(0x30331006, 0x02454BD3), 532);
+    KovStandin_SetLightIntensity(lamp, 0, 1500.0f);
+    KovStandin_SetLightKelvin(lamp, 0, 3000.0f);
+    INode* lampNode = KovStandin_AddNode(L"Lamp");
+    KovStandin_SetNodeObject(lampNode, lamp);
+    KovStandin_SetNodeTM(lampNode, 0, Translation(0, 0, 30));
+
+    IParamBlock2* skyBlock = KovStandin_NewLightParamBlock(0);
+    KovStandin_SetLightParamTexmap(skyBlock, 2,
+                                   KovStandin_NewSkyMap(Class_ID(BMTEX_CLASS_ID, 0), L"sky.hdr", L"sky.hdr"));
+    LightscapeLight* sky = KovStandin_AddLight(Class_ID(0x7BF61478, 0x522E4705), 0);
+    KovStandin_AddLightReference(sky, KovStandin_ParamBlockTarget(skyBlock));
+    KovStandin_SetNodeObject(KovStandin_AddNode(L"Sky"), sky);
+
+    INode* camera = KovStandin_AddNode(L"Camera");
+    KovStandin_SetNodeObject(camera, KovStandin_AddCamera());
+    KovStandin_SetNodeTM(camera, 0, Translation(0, -40, 15));
+
+    Object* path = KovStandin_AddShape(Class_ID(SPLINESHAPE_CLASS_ID, 0));
+    KovStandin_SetShapeBoxes(path, Box3(Point3(0, 0, 0), Point3(20, 10, 0)),
+                             Box3(Point3(0, 0, 0), Point3(20, 10, 0)));
+    const int spline = KovStandin_AddSpline(path, false);
+    KovStandin_AddKnot(path, spline, Point3(-5, 0, 0), Point3(0, 0, 0), Point3(5, 10, 0));
+    KovStandin_AddKnot(path, spline, Point3(15, 10, 0), Point3(20, 0, 0), Point3(25, 0, 0));
+    KovStandin_SetNodeObject(KovStandin_AddNode(L"Path"), path);
 }
 
 INode* FindNode(INode* node, const std::wstring& name)

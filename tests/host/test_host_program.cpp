@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LiveFixtures.h"
+#include "ZevCheck.h"
 
 namespace {
 
@@ -98,14 +99,27 @@ TEST(HostProgram, ExportAndExportAnimationWriteTheSampleScene)
 {
     kovtest::ScratchFolder scratch;
     const std::wstring path = scratch.file(L"scene.zev");
-    const HostRun run =
-        RunHost(L"--config \"" + scratch.path() + L"\" --save \"" + path + L"\" Export \"Export Animation\"");
+    // General curves on, as the demo has them, so that the spline is a curve.
+    WritePrivateProfileStringW(L"Curves", L"GeneralCurves", L"1",
+                               scratch.file(L"tessaroexport7.ini").c_str());
+    // An installed Tessaro whose resource folder is the scratch folder, which
+    // receives the baked texture.
+    const HostRun run = RunHost(L"--config \"" + scratch.path() + L"\" --tessaro \"" + scratch.path() +
+                                L"\" --save \"" + path + L"\" Export \"Export Animation\"");
     ASSERT_EQ(run.exitCode, 0u) << run.output;
 
     const std::string scene = kovtest::readFile(path);
     EXPECT_EQ(scene.compare(0, 20, "//---kovane:dal:7---"), 0) << kovtest::Escaped(scene);
     EXPECT_TRUE(Has(scene, "\nflags 0\n")) << kovtest::Escaped(scene);
     ExpectSampleGroups(scene);
+    for (const std::string& fault : kovtest::CheckZev(scene)) ADD_FAILURE() << fault;
+    // The textured floor's two materials, the light, the camera over the
+    // sky's image, and the spline as a curve set.
+    for (const char* part :
+         {"material \"Wood\" {\n", "wood.png\",\n", "material \"Tiles\" {\n", "Tiles_diffuse.png\",\n",
+          "object \"Lamp\" {\n", "surface \"kov_point_light\" {\n", "\ncamera \"Camera\" {\n", "sky.hdr\",\n",
+          "object \"Path\" {\ngeometry \"kov_curves\" {\n"})
+        EXPECT_TRUE(Has(scene, part)) << part;
 
     // Frames 0 to 3 of the sample's range, and the render script.
     for (const wchar_t* frame : {L"scene0000.zev", L"scene0001.zev", L"scene0002.zev", L"scene0003.zev"}) {

@@ -23,8 +23,9 @@ const TemperatureCase kTemperatures[] = {
     {3000.0f, 0.43697f, 0.404174f, 0.158857f, 0.947718f, 0.681585f, 0.404217f},
     {4000.0f, 0.380495f, 0.376879f, 0.242627f, 0.857942f, 0.709816f, 0.55299f},
     {10000.0f, 0.280701f, 0.288461f, 0.430839f, 0.691356f, 0.733668f, 0.862183f},
-    // Red beyond 1 is clamped; blue below the gamut stays negative.
-    {1000.0f, 0.65286f, 0.344365f, 0.00277463f, 1.0f, 0.149046f, -0.581559f},
+    // Red beyond 1 and blue below the gamut (-0.58 before clamping) are
+    // clamped.
+    {1000.0f, 0.65286f, 0.344365f, 0.00277463f, 1.0f, 0.149046f, 0.0f},
 };
 
 class Temperature : public testing::TestWithParam<TemperatureCase> {};
@@ -51,10 +52,12 @@ INSTANTIATE_TEST_SUITE_P(Kelvin, Temperature, testing::ValuesIn(kTemperatures),
                              return "K" + std::to_string(int(info.param.kelvin));
                          });
 
-// Where no wavelength radiates the sums stay zero and are not normalised;
-// the colour of that chromaticity (y = 0) is black rather than the NaN of a
-// division by zero.
-TEST(TemperatureEdges, ZeroKelvinIsBlack)
+// Where no wavelength radiates the sums stay zero and are not normalised
+// (y = 0); between about 144.8 K and 161.5 K the sum is subnormal and its
+// reciprocal infinite; below 0 K the sums are negative. None of them has a
+// colour, and each gives white rather than black, NaN or a negative
+// channel.
+TEST(TemperatureEdges, NoChromaticityGivesWhite)
 {
     for (float kelvin : {0.0f, 1.0f}) {
         float x = -1, y = -1, z = -1;
@@ -62,9 +65,22 @@ TEST(TemperatureEdges, ZeroKelvinIsBlack)
         EXPECT_EQ(x, 0.0f) << kelvin;
         EXPECT_EQ(y, 0.0f) << kelvin;
         EXPECT_EQ(z, 0.0f) << kelvin;
-        const std::array<float, 3> rgb = TemperatureToRgb(kelvin);
-        EXPECT_EQ(rgb, (std::array<float, 3>{0.0f, 0.0f, 0.0f})) << kelvin;
     }
+    for (float kelvin : {0.0f, 1.0f, 144.9f, 150.0f, 161.4f, -1.0f}) {
+        const std::array<float, 3> rgb = TemperatureToRgb(kelvin);
+        EXPECT_EQ(rgb, (std::array<float, 3>{1.0f, 1.0f, 1.0f})) << kelvin;
+    }
+}
+
+// A candle's 1850 K lies just outside the gamut in blue (-0.064 before
+// clamping): blue is 0, the others stay inside.
+TEST(TemperatureEdges, WarmBlueClampedAtZero)
+{
+    const std::array<float, 3> rgb = TemperatureToRgb(1850.0f);
+    EXPECT_EQ(rgb[2], 0.0f);
+    EXPECT_EQ(rgb[0], 1.0f);
+    EXPECT_GT(rgb[1], 0.3f);
+    EXPECT_LT(rgb[1], 1.0f);
 }
 
 // The linear branch up to and including 0.0031308, the power branch above.

@@ -131,9 +131,14 @@ TEST_F(LightTest, OmniLight)
     LightscapeLight* huge = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(huge, 0, 1e20f);
     EXPECT_BYTES(PointLight("H", "H2", PointShader("off", "2147483647", "1 1 1")), Convert(Node(L"H", huge)));
+    // Not finite: the default power and colour, told in one error line.
     LightscapeLight* nan = KovStandin_AddLight(kOmni, 0);
     KovStandin_SetLightIntensity(nan, 0, std::nanf(""));
-    EXPECT_BYTES(PointLight("X", "X3", PointShader("off", "0", "1 1 1")), Convert(Node(L"X", nan)));
+    KovStandin_SetLightColor(nan, Point3(std::nanf(""), 0.5f, INFINITY));
+    EXPECT_BYTES(
+        "#error \"X: 1 x power not finite, set to the default; 1 x color not finite, set to white\"\n" +
+            PointLight("X", "X3", PointShader("off", "100", "1 1 1")),
+        Convert(Node(L"X", nan)));
 }
 
 // Files of the web file search, in the test's folder.
@@ -282,6 +287,17 @@ TEST_F(WebFileTest, IesLight)
                    "transform\n"),
         WithoutTransform(Convert(Node(L"Turned", WebLight(L"direct.ies", -90.0f, 90.0f, 0.0f))), matrix));
     ExpectMatrix(matrix, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1});
+
+    // A rotation that is not finite counts as none, and is told.
+    EXPECT_BYTES(
+        "#error \"Odd: 1 x web rotations not finite, set to 0\"\n" +
+            PointLight("Odd", "Odd2",
+                       "surface \"kov_ies_light\" {\n"
+                       "\"file\" \"direct.ies\",\n"
+                       "}\n",
+                       "transform\n"),
+        WithoutTransform(Convert(Node(L"Odd", WebLight(L"direct.ies", 0.0f, std::nanf(""), 0.0f))), matrix));
+    ExpectMatrix(matrix, {1, 0, 0, 0, 0, 6.1e-17, 1, 0, 0, -1, 6.1e-17, 0, 0, 0, 0, 1});
 }
 
 // A web file whose path holds characters outside the code page is written

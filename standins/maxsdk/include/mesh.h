@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "geomexp.h"
 #include "point3.h"
 
@@ -17,6 +19,7 @@ typedef unsigned short MtlID;
 typedef Point3 UVVert;
 
 class MeshNormalSpec;
+class TVFace;
 
 // One triangle: three vertex indices, its smoothing-group bits and a flags
 // word whose high 16 bits are the material id. As in the SDK, getSmGroup and
@@ -58,6 +61,18 @@ public:
     DWORD getTVert(int corner) const { return t[corner]; }
 };
 
+// One map channel of a mesh: its texture vertices and texture faces.
+// Stand-in: the data members are the stand-in's own, not the SDK's layout.
+class GEOMEXPORT MeshMap {
+public:
+    int getNumVerts() const;
+    int getNumFaces() const;
+
+    bool supported = false;
+    std::vector<Point3> verts;
+    std::vector<TVFace> faces;
+};
+
 class GEOMEXPORT Mesh {
 public:
     int numVerts;
@@ -91,13 +106,17 @@ public:
     UVVert* mapVerts(int mp) const;
     TVFace* mapFaces(int mp) const;
 
+    // The channel itself (mp must be a channel number), and the number of
+    // its texture faces, which may differ from the mesh's face count.
+    MeshMap& Map(int mp);
+    void setNumMapFaces(int mp, int fct, BOOL keep = FALSE, int oldCt = 0);
+
     // The specified normals; null until SpecifyNormals.
     MeshNormalSpec* GetSpecifiedNormals();
     void SpecifyNormals();
     void ClearSpecifiedNormals();
 
 private:
-    struct MapChannel;
-    MapChannel* maps;  // MAX_MESHMAPS channels
+    MeshMap* maps;  // MAX_MESHMAPS channels
     MeshNormalSpec* normalSpec;
 };

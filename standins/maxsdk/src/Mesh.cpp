@@ -66,11 +66,8 @@ int MeshNormalSpec::GetNumExplicitFlags() const { return int(data->explicitFlags
 
 // ---- Mesh
 
-struct Mesh::MapChannel {
-    bool supported = false;
-    std::vector<UVVert> verts;
-    std::vector<TVFace> faces;
-};
+int MeshMap::getNumVerts() const { return int(verts.size()); }
+int MeshMap::getNumFaces() const { return int(faces.size()); }
 
 namespace {
 
@@ -92,7 +89,7 @@ Mesh::Mesh()
       numFaces(0),
       verts(nullptr),
       faces(nullptr),
-      maps(new MapChannel[MAX_MESHMAPS]),
+      maps(new MeshMap[MAX_MESHMAPS]),
       normalSpec(nullptr)
 {
 }
@@ -150,7 +147,7 @@ BOOL Mesh::mapSupport(int mp) const { return ValidMap(mp) && maps[mp].supported 
 void Mesh::setMapSupport(int mp, BOOL support)
 {
     if (!ValidMap(mp)) return;
-    maps[mp] = MapChannel();
+    maps[mp] = MeshMap();
     if (support) {
         maps[mp].supported = true;
         maps[mp].faces.resize(size_t(numFaces));
@@ -164,6 +161,15 @@ void Mesh::setNumMapVerts(int mp, int ct, BOOL keep)
     if (!mapSupport(mp)) return;
     if (!keep) maps[mp].verts.clear();
     maps[mp].verts.resize(size_t(std::max(ct, 0)));
+}
+
+MeshMap& Mesh::Map(int mp) { return maps[mp]; }
+
+void Mesh::setNumMapFaces(int mp, int fct, BOOL keep, int /*oldCt*/)
+{
+    if (!mapSupport(mp)) return;
+    if (!keep) maps[mp].faces.clear();
+    maps[mp].faces.resize(size_t(std::max(fct, 0)));
 }
 
 UVVert* Mesh::mapVerts(int mp) const

@@ -13,6 +13,8 @@
 #include "SceneText.h"
 #include "LightConverter.h"
 #include "kov_standin_camera.h"
+#include "kov_standin_lights.h"
+#include "kov_standin_mesh.h"
 
 namespace kovtest {
 namespace {
@@ -229,50 +231,76 @@ TEST_F(CameraExportTest, MotionWithinTheAnimationRange)
     }
 }
 
-// With a sky image recorded by the light converter the camera is a viewset
-// over that image, its radius 4 times the scene's diagonal in whole units
-// (0 while the scene has no bounds).
-TEST_F(CameraExportTest, SkyImageMakesAViewset)
+// A sky light reaches every camera of an exported scene: each camera is a
+// viewset over the sky's image, its radius 4 times the diagonal of what the
+// pass exports (cut to whole units before it is multiplied; 0 without
+// bounds), although the cameras stand before the sky light's node and the
+// meshes in the file.
+TEST_F(CameraExportTest, SkyLightMakesEveryCameraAViewset)
 {
-    INode* node = AddCamera(L"Cam01");
-    ASSERT_TRUE(exporter->lightConverter);
-    exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
-    exporter->sceneBounds += Box3(Point3(0, 0, 0), Point3(30.0f, 40.0f, 0.5f));
-    exporter->ExportCamera(node);
-    const std::string viewset = std::string(
-        "\ncamera \"Cam01\" {\n"
-        "projection \"perspective\"\n"
-        "fov 45\n"
-        "flags 16\n"
-        "reflection map \"kov_envmap\" {\n"
-        "\"texture\" \"C:\\maps\\sky.hdr\",\n"
-        "\"ground_size\" 50,\n"
-        "\"direct_visibility\" on,\n"
-        "\"faded_color\" 0.1 0.1 0.1,\n"
-        "\"background_mode\" 1,\n"
-        "\"radius\" ");
-    EXPECT_BYTES(viewset +
-                     "200,\n"
-                     "}\n"
-                     "position 0 0 0\n"
-                     "direction 0 0 -1\n"
-                     "up 0 1 0\n"
-                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
-                     "}\n",
-                 Written());
+    struct Case {
+        const char* what;
+        bool mesh;
+        Point3 corner;  // the mesh's far corner, from the origin
+        const char* radius;
+    };
+    const Case cases[] = {
+        {"diagonal 50", true, Point3(30.0f, 40.0f, 0.5f), "200"},
+        {"diagonal 1.41421", true, Point3(1.0f, 1.0f, 0.0f), "4"},
+        {"no bounds", false, Point3(0, 0, 0), "0"},
+    };
+    options->cameras = true;
+    options->skyLights = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KovStandin_ClearScene();
+        AddCamera(L"Cam01");
+        AddCamera(L"Cam02");
+        if (c.mesh) {
+            Mesh mesh;
+            mesh.setNumVerts(3);
+            mesh.setVert(0, Point3(0, 0, 0));
+            mesh.setVert(1, c.corner);
+            mesh.setVert(2, Point3(0.0f, c.corner.y, 0.0f));
+            mesh.setNumFaces(1);
+            mesh.faces[0].setVerts(0, 1, 2);
+            Object* object = KovStandin_AddMeshObject(L"Ground");
+            KovStandin_SetMesh(object, 0, mesh);
+            KovStandin_SetNodeObject(KovStandin_AddNode(L"Ground"), object);
+        }
+        IParamBlock2* block = KovStandin_NewLightParamBlock(0);
+        KovStandin_SetLightParamTexmap(
+            block, 2, KovStandin_NewSkyMap(Class_ID(0x240, 0), L"C:\\maps\\sky.hdr", L"C:\\maps\\sky.hdr"));
+        LightscapeLight* sky = KovStandin_AddLight(Class_ID(0x7BF61478, 0x522E4705), 0);
+        KovStandin_AddLightReference(sky, KovStandin_ParamBlockTarget(block));
+        KovStandin_SetNodeObject(KovStandin_AddNode(L"Sky"), sky);
 
-    NewExporter();
-    exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
-    exporter->ExportCamera(node);
-    EXPECT_EQ(Written().substr(0, viewset.size() + 3), viewset + "0,\n");
-
-    // The diagonal is cut to whole units before it is multiplied: 1.41421
-    // gives 4, not 5.
-    NewExporter();
-    exporter->lightConverter->environmentMap = "C:\\maps\\sky.hdr";
-    exporter->sceneBounds += Box3(Point3(0, 0, 0), Point3(1, 1, 0));
-    exporter->ExportCamera(node);
-    EXPECT_EQ(Written().substr(0, viewset.size() + 3), viewset + "4,\n");
+        const std::string path = Scratch("sky.zev");
+        SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+            .Export(path, false, true, false);
+        const std::string text = readFile(path);
+        const std::string skyGroup = "\ngroup \"Sky\" {\n";
+        ASSERT_NE(text.find(skyGroup), std::string::npos);
+        for (const char* camera : {"Cam01", "Cam02"}) {
+            const std::string viewset = std::string("\ncamera \"") + camera +
+                                        "\" {\n"
+                                        "projection \"perspective\"\n"
+                                        "fov 45\n"
+                                        "flags 16\n"
+                                        "reflection map \"kov_envmap\" {\n"
+                                        "\"texture\" \"C:\\maps\\sky.hdr\",\n"
+                                        "\"ground_size\" 50,\n"
+                                        "\"direct_visibility\" on,\n"
+                                        "\"faded_color\" 0.1 0.1 0.1,\n"
+                                        "\"background_mode\" 1,\n"
+                                        "\"radius\" " +
+                                        c.radius + ",\n";
+            const size_t at = text.find(viewset);
+            EXPECT_NE(at, std::string::npos) << camera << "\n" << Escaped(text);
+            EXPECT_LT(at, text.find(skyGroup)) << camera;
+        }
+        DeleteFileA(path.c_str());
+    }
 }
 
 // In a scene file the cameras stand at the start of the root group, after

@@ -444,7 +444,6 @@ TEST_F(ExportTest, PerFrameEdgeCases)
         size_t framesWritten;
     };
     const Case cases[] = {
-        {"start after end", 480, 0, 0, "    last_frame = -3\r\n", 0},
         {"cancel before the first frame", 0, 480, 1, nullptr, 0},
         {"cancel before the second frame", 0, 480, 3, nullptr, 1},
     };
@@ -467,6 +466,28 @@ TEST_F(ExportTest, PerFrameEdgeCases)
         EXPECT_TRUE(options->transformAnimations);
         EXPECT_FALSE(options->cameraAnimations);
     }
+}
+
+// A range that ends before it starts has no frame: the user is told, and
+// neither the script nor a frame file is written; the switches stay.
+TEST_F(ExportTest, PerFrameExportOfAnEmptyRangeTellsTheUser)
+{
+    AddGeometry(L"Box001");
+    const std::string base = "export_test\\empty";
+    for (const char* suffix : {"0000.zev", ".py"}) DeleteFileA((base + suffix).c_str());
+    KovStandin_SetAnimRange(480, 0);
+    MessageBoxWatcher boxes;
+    EXPECT_FALSE(MakeExporter()->Export(base + ".zev", false, true, true));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, L"Error");
+    EXPECT_EQ(boxes.shown[0].text,
+              L"The animation range ends before it starts: there is no frame to export, and nothing was "
+              L"written.");
+    EXPECT_FALSE(Exists(base + ".py"));
+    EXPECT_FALSE(Exists(base + "0000.zev"));
+    EXPECT_TRUE(KovStandin_Calls(L"SetTime").empty());
+    EXPECT_TRUE(options->transformAnimations);
+    EXPECT_TRUE(options->cameraAnimations);
 }
 
 }  // namespace

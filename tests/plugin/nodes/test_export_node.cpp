@@ -198,7 +198,9 @@ TEST_F(ExportTest, CurrentTimeInsideTheRange)
 
 // The first key is marked only by a difference from the identity strictly
 // greater than 1e-5 (in either direction); later keys by any difference from
-// the key before, a NaN differing even from a NaN. With the current time
+// the key before. A key that is not finite is the identity, so a NaN in
+// between marks nothing (and no animation is written, none replaced in the
+// file). With the current time
 // after the range, every key of a node that does not move inside the range
 // equals the first, so the first key alone decides.
 TEST_F(ExportTest, KeyRulesAtTheThresholdAndForNaN)
@@ -231,8 +233,7 @@ TEST_F(ExportTest, KeyRulesAtTheThresholdAndForNaN)
         {"AtThreshold3ds_animation", ""},
         {"Above3ds_animation", "\"timestamps\" [ \x01\x02\x03i\x01\0\0\0\0\0\0\0] ,\n"s},
         {"BelowMinus3ds_animation", "\"timestamps\" [ \x01\x02\x03i\x01\0\0\0\0\0\0\0] ,\n"s},
-        {"NaNLater3ds_animation",
-         "\"timestamps\" [ \x01\x02\x03i\x03\0\0\0\0\0\0\0\x21\0\0\0\x42\0\0\0] ,\n"s},
+        {"NaNLater3ds_animation", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.animation);

@@ -1,0 +1,338 @@
+// Hostile scenes exported through the driver into a Zev file: a hierarchy
+// deeper than any call stack, a time range at the last tick, numbers that
+// are not finite, temperatures without a colour and faces that point outside
+// their mesh. Each file must read back whole (CheckZev), and each scene
+// shows what became of its hostile part.
+#include <windows.h>
+
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ExportTest.h"
+#include "ZevCheck.h"
+#include "kov_standin_camera.h"
+#include "kov_standin_lights.h"
+#include "kov_standin_material.h"
+#include "kov_standin_mesh.h"
+
+namespace kovtest {
+namespace {
+
+const float kNaN = std::nanf("");
+
+struct Face3 {
+    int a, b, c;
+    MtlID material;
+};
+
+Mesh MakeMesh(const std::vector<Point3>& verts, const std::vector<Face3>& faces)
+{
+    Mesh mesh;
+    mesh.setNumVerts(int(verts.size()));
+    for (size_t i = 0; i < verts.size(); ++i) mesh.setVert(int(i), verts[i]);
+    mesh.setNumFaces(int(faces.size()));
+    for (size_t f = 0; f < faces.size(); ++f) {
+        mesh.faces[f].setVerts(faces[f].a, faces[f].b, faces[f].c);
+        mesh.faces[f].setSmGroup(1);
+        mesh.faces[f].setMatID(faces[f].material);
+    }
+    return mesh;
+}
+
+INode* MeshNode(const wchar_t* name, const Mesh& mesh, INode* parent = nullptr)
+{
+    INode* node = KovStandin_AddNode(name, parent);
+    Object* object = KovStandin_AddMeshObject(name);
+    KovStandin_SetMesh(object, 0, mesh);
+    KovStandin_SetNodeObject(node, object);
+    return node;
+}
+
+// Two sub-materials, "Red" for material id 0 and "Blue" for id 1.
+Mtl* RedAndBlue()
+{
+    Mtl* multi = KovStandin_AddMaterial(L"Multi", Class_ID(0x200, 0));
+    KovStandin_SetSubMaterialCount(multi, 2);
+    KovStandin_SetSubMaterial(multi, 0, KovStandin_AddMaterial(L"Red", Class_ID(2, 0)));
+    KovStandin_SetSubMaterial(multi, 1, KovStandin_AddMaterial(L"Blue", Class_ID(2, 0)));
+    return multi;
+}
+
+// A standard material whose diffuse colour is a bitmap on map channel 1.
+Mtl* Textured()
+{
+    Mtl* mtl = KovStandin_AddMaterial(L"Wood", Class_ID(2, 0));
+    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color", KovStandin_AddBitmapTex(L"WoodMap", L"wood.png", 1),
+                            true);
+    return mtl;
+}
+
+Matrix3 Scale(float s)
+{
+    return Matrix3(Point3(s, 0.0f, 0.0f), Point3(0.0f, s, 0.0f), Point3(0.0f, 0.0f, s),
+                   Point3(0.0f, 0.0f, 0.0f));
+}
+
+const Point3 kTriangle[3] = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
+
+struct HostileScene {
+    const char* name;
+    std::function<void(Kov::Options&)> build;
+    std::vector<std::string> present;  // in the file
+    std::vector<std::string> absent;   // nowhere in the file
+    size_t groups;                     // node groups in the file; 0: not counted
+};
+
+const int kChainDepth = 100000;
+
+std::vector<HostileScene> Scenes()
+{
+    return {
+        // A chain far deeper than the call stack would take, with a camera
+        // and a mesh at its end: counted, walked for the cameras, exported.
+        {"DeepChain",
+         [](Kov::Options& options) {
+             options.cameras = true;
+             INode* parent = nullptr;
+             for (int i = 0; i < kChainDepth; ++i)
+                 parent = KovStandin_AddNode((L"Link" + std::to_wstring(i)).c_str(), parent);
+             INode* camera = KovStandin_AddNode(L"DeepCam", parent);
+             KovStandin_SetNodeObject(camera, KovStandin_AddCamera());
+             MeshNode(L"Deepest", MakeMesh({kTriangle[0], kTriangle[1], kTriangle[2]}, {{0, 1, 2, 0}}),
+                      parent);
+         },
+         {"\ncamera \"DeepCam\" {\n", "\ngroup \"Link99999\" {\n", "\nobject \"Deepest\" {\n"},
+         {},
+         size_t(kChainDepth) + 3},
+        // The range ends at the last tick: every frame loop ends, each with
+        // its three frames (keys 0, 33 and 66).
+        {"LastTick",
+         [](Kov::Options& options) {
+             options.cameras = true;
+             const TimeValue end = INT_MAX;
+             const TimeValue start = end - 320;
+             KovStandin_SetAnimRange(start, end);
+             KovStandin_SetTime(start);
+             INode* mover =
+                 MeshNode(L"Mover", MakeMesh({kTriangle[0], kTriangle[1], kTriangle[2]}, {{0, 1, 2, 0}}));
+             INode* camera = KovStandin_AddNode(L"MovingCam");
+             KovStandin_SetNodeObject(camera, KovStandin_AddCamera());
+             for (int frame = 0; frame < 3; ++frame) {
+                 const TimeValue t = start + 160 * frame;
+                 KovStandin_SetNodeTM(mover, t, Translation(float(frame), 0, 0));
+                 KovStandin_SetNodeTM(camera, t, Translation(0, float(frame), 0));
+             }
+             INode* deformer =
+                 MeshNode(L"Deformer", MakeMesh({kTriangle[0], kTriangle[1], kTriangle[2]}, {{0, 1, 2, 0}}));
+             Object* object = deformer->EvalWorldState(0, TRUE).obj;
+             KovStandin_SetMesh(object, start + 160,
+                                MakeMesh({kTriangle[0], kTriangle[1], Point3(0, 2, 0)}, {{0, 1, 2, 0}}));
+             KovStandin_SetMeshDeformable(object, true);
+         },
+         {"animation \"fbx_animation\" \"Mover3ds_animation\" {\n",
+          "animation \"fbx_animation\" \"3ds_animation\" {\n",
+          "animation \"deformable\" \"Deformer_deformable\" {\n", "\nobject \"kov_deform_2\" {\n"},
+         {},
+         0},
+        // Values that are not finite: a mesh position (all three of its
+        // coordinates once transformed), a texture coordinate (both)
+        // and so every normal of its face; a node transform; a parent of
+        // scale 1e-13 (no inverse); an omni light's intensity and colour; a
+        // camera's field of view and transform. All come out finite, each
+        // object with one line that says what was replaced.
+        {"NotFinite",
+         [](Kov::Options& options) {
+             options.cameras = true;
+             Mesh mesh = MakeMesh({kTriangle[0], kTriangle[1], Point3(0.0f, kNaN, 0.0f)}, {{0, 1, 2, 0}});
+             mesh.setMapSupport(1);
+             mesh.setNumMapVerts(1, 3);
+             mesh.mapVerts(1)[0] = Point3(0, 0, 0);
+             mesh.mapVerts(1)[1] = Point3(1, 0, 0);
+             mesh.mapVerts(1)[2] = Point3(INFINITY, 1.0f, 0.0f);
+             mesh.mapFaces(1)[0] = TVFace(0, 1, 2);
+             KovStandin_SetNodeMaterial(MeshNode(L"Bad", mesh), Textured());
+
+             INode* nanTM = KovStandin_AddNode(L"NanTM");
+             KovStandin_SetNodeObject(nanTM, KovStandin_AddObject(HELPER_CLASS_ID));
+             KovStandin_SetNodeTM(nanTM, 0, Translation(kNaN, 0.0f, 0.0f));
+
+             INode* flat = KovStandin_AddNode(L"Flat");
+             KovStandin_SetNodeObject(flat, KovStandin_AddObject(HELPER_CLASS_ID));
+             KovStandin_SetNodeTM(flat, 0, Scale(1e-13f));
+             INode* child = KovStandin_AddNode(L"Child", flat);
+             KovStandin_SetNodeObject(child, KovStandin_AddObject(HELPER_CLASS_ID));
+
+             LightscapeLight* omni = KovStandin_AddLight(Class_ID(0x1011, 0), 0);
+             KovStandin_SetLightIntensity(omni, 0, INFINITY);
+             KovStandin_SetLightColor(omni, Point3(kNaN, 0.0f, 0.0f));
+             KovStandin_SetNodeObject(KovStandin_AddNode(L"Omni"), omni);
+
+             Object* cameraObject = KovStandin_AddCamera();
+             KovStandin_SetCameraState(cameraObject, 0, kNaN, 1, 10.0f, INFINITY);
+             INode* camera = KovStandin_AddNode(L"NanCam");
+             KovStandin_SetNodeObject(camera, cameraObject);
+             KovStandin_SetNodeTM(camera, 0, Translation(0.0f, 0.0f, kNaN));
+         },
+         {"#error \"Bad: 3 x normals not finite, set to the face normal or 0 0 1; 3 x vertex coordinates "
+          "not finite, set to 0; 2 x texture coordinates not finite, set to 0\"\n",
+          "\ngroup \"NanTM\" {\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n#error \"NanTM: 1 x transform not "
+          "finite or under a singular parent, set to the identity\"\n",
+          "\ngroup \"Child\" {\ntransform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n#error \"Child: 1 x transform not "
+          "finite or under a singular parent, set to the identity\"\n",
+          "#error \"Omni: 1 x power not finite, set to the default; 1 x color not finite, set to white\"\n",
+          "#error \"NanCam: 1 x transform not finite, set to the identity; 1 x fov not finite, set to the "
+          "default; 1 x clipping not finite, left out\"\n",
+          "camera \"NanCam\" {\nprojection \"perspective\"\nfov 60\n"},
+         {"\nclipping "},
+         0},
+        // A photometric point light whose temperature has no colour (the
+        // chromaticity sum is subnormal at 150 K) shines white.
+        {"NoColourTemperature",
+         [](Kov::Options&) {
+             LightscapeLight* light = KovStandin_AddLight(Class_ID(0x30331006, 0x02454BD3), 532);
+             KovStandin_SetLightKelvin(light, 0, 150.0f);
+             KovStandin_SetLightIntensity(light, 0, 10.0f);
+             KovStandin_SetNodeObject(KovStandin_AddNode(L"Cold"), light);
+         },
+         {"\"color\" 1 1 1,\n"},
+         {},
+         0},
+        // A face with a vertex outside the mesh (the only one of material
+        // "Blue") is left out with its material; a map channel with one
+        // face fewer than the mesh gives the last face's corners the origin.
+        {"BrokenFaces",
+         [](Kov::Options&) {
+             KovStandin_SetNodeMaterial(
+                 MeshNode(L"Broken",
+                          MakeMesh({kTriangle[0], kTriangle[1], kTriangle[2]}, {{0, 1, 9, 1}, {0, 1, 2, 0}})),
+                 RedAndBlue());
+             Mesh short_ = MakeMesh({kTriangle[0], kTriangle[1], kTriangle[2], Point3(1, 1, 0)},
+                                    {{0, 1, 2, 0}, {1, 3, 2, 0}});
+             short_.setMapSupport(1);
+             short_.setNumMapVerts(1, 3);
+             short_.mapVerts(1)[1] = Point3(1, 0, 0);
+             short_.mapVerts(1)[2] = Point3(0, 1, 0);
+             short_.mapFaces(1)[0] = TVFace(0, 1, 2);
+             short_.setNumMapFaces(1, 1, TRUE);
+             KovStandin_SetNodeMaterial(MeshNode(L"ShortChannel", short_), Textured());
+         },
+         {"material \"Red\" {\n", "#error \"Broken: 1 x faces with a vertex outside the mesh, left out\"\n",
+          "#error \"ShortChannel: 3 x corners without a texture coordinate, set to the origin\"\n"},
+         {"Blue"},
+         0},
+        // The same in a deformable mesh: the broken face's material makes no
+        // entry, so the entry of "Red" is not cut off behind an empty one.
+        {"BrokenDeformingFaces",
+         [](Kov::Options& options) {
+             options.deformable = true;
+             INode* node = MeshNode(L"Wobble", MakeMesh({kTriangle[0], kTriangle[1], kTriangle[2]},
+                                                        {{0, 1, 9, 1}, {0, 1, 2, 0}}));
+             Object* object = node->EvalWorldState(0, TRUE).obj;
+             KovStandin_SetMesh(
+                 object, 160,
+                 MakeMesh({kTriangle[0], kTriangle[1], Point3(0, 2, 0)}, {{0, 1, 9, 1}, {0, 1, 2, 0}}));
+             KovStandin_SetMeshDeformable(object, true);
+             KovStandin_SetNodeMaterial(node, RedAndBlue());
+         },
+         {"animation \"deformable\" \"Wobble_deformable\" {\n", "material \"Red\" {\n",
+          "#error \"Wobble: 4 x faces with a vertex outside the mesh, left out\"\n"},
+         {"Blue"},
+         0},
+    };
+}
+
+class HostileScenes : public ExportTest, public testing::WithParamInterface<HostileScene> {
+protected:
+    void TearDown() override
+    {
+        KovStandin_ClearScene();
+        KovStandin_ClearMeshObjects();
+        KovStandin_ClearLights();
+        KovStandin_ClearMaterials();
+    }
+};
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST_P(HostileScenes, ExportWholeAndSound)
+{
+    const HostileScene& scene = GetParam();
+    scene.build(*options);
+    const std::string path = Scratch(std::string(scene.name) + ".zev");
+    EXPECT_TRUE(SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+                    .Export(path, false, true, false));
+    const std::string text = readFile(path);
+    for (const std::string& fault : CheckZev(text)) ADD_FAILURE() << fault;
+    for (const std::string& part : scene.present)
+        EXPECT_NE(text.find(part), std::string::npos) << Escaped(part) << "\nin\n"
+                                                      << Escaped(text.substr(0, 20000));
+    for (const std::string& part : scene.absent) EXPECT_EQ(text.find(part), std::string::npos) << part;
+    if (scene.groups) EXPECT_EQ(Count(text, "\ngroup \""), scene.groups);
+    DeleteFileA(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, HostileScenes, testing::ValuesIn(Scenes()),
+                         [](const testing::TestParamInfo<HostileScene>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A per-frame export whose range ends at the last tick writes its three
+// frame files and ends.
+TEST_F(ExportTest, PerFrameExportAtTheLastTickEnds)
+{
+    KovStandin_SetAnimRange(INT_MAX - 320, INT_MAX);
+    AddGeometry(L"Box001");
+    const std::string base = "export_test\\last";
+    for (const char* suffix : {"0000.zev", "0001.zev", "0002.zev", "0003.zev", ".py"})
+        DeleteFileA((base + suffix).c_str());
+    EXPECT_TRUE(MakeExporter()->Export(base + ".zev", false, true, true));
+    EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), 3u);
+    for (const char* suffix : {"0000.zev", "0001.zev", "0002.zev"})
+        EXPECT_NE(GetFileAttributesA((base + suffix).c_str()), INVALID_FILE_ATTRIBUTES) << suffix;
+    EXPECT_EQ(GetFileAttributesA((base + "0003.zev").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// The checker itself finds what it is there to find.
+TEST(ZevCheck, FindsBrokenStructure)
+{
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* fault;
+    } cases[] = {
+        {"unclosed group", "group \"a\" {\nflags 0\n", "never closes"},
+        {"stray brace", "}\n", "closes nothing open"},
+        {"nan token", "group \"a\" {\ntransform nan 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n}\n",
+         "the number token nan"},
+        {"short binary block",
+         std::string("\"vertices\" [ \x01\x02\x03"
+                     "c\x06\x00\x00\x00",
+                     21) +
+             "abcd] ,\n",
+         "bytes left"},
+        {"index past the vertices",
+         "geometry \"triangles\" {\n\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n\"triangles\" [ 0,1,3 ] ,\n}\n",
+         "triangle index 3 of 3 vertices"},
+        {"normals per vertex",
+         "geometry \"triangles\" {\n\"vertices\" [ 0 0 0,1 0 0,0 1 0 ] ,\n\"normals\" [ 0 0 1 ] ,\n}\n",
+         "1 normals for 3 vertices"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> faults = CheckZev(c.bytes);
+        ASSERT_FALSE(faults.empty()) << c.what;
+        EXPECT_NE(faults[0].find(c.fault), std::string::npos) << c.what << ": " << faults[0];
+    }
+    EXPECT_TRUE(CheckZev("group \"a\" {\n\"v\" [ 1,2 ] ,\n}\n").empty());
+}
+
+}  // namespace
+}  // namespace kovtest
