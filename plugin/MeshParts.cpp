@@ -205,7 +205,11 @@ private:
     std::vector<std::int32_t> slots;
 };
 
-SplitVertexTable::SplitVertexTable(std::uint32_t n) : count(n), buckets(new SplitVertex*[n]()), used_(0) {}
+SplitVertexTable::SplitVertexTable(std::uint32_t n)
+    : count(n), buckets(new SplitVertex*[n]()), blockShift_(4), used_(0)
+{
+    while (blockShift_ < 12 && (std::uint32_t(1) << blockShift_) < n) ++blockShift_;
+}
 
 SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
 
@@ -218,8 +222,9 @@ void SplitVertexTable::Clear()
 
 SplitVertex* SplitVertexTable::NewRecord(const SplitVertex& candidate)
 {
-    if (used_ == blocks_.size() * kBlockSize) blocks_.emplace_back(new SplitVertex[kBlockSize]);
-    SplitVertex* record = &blocks_[used_ / kBlockSize][used_ % kBlockSize];
+    const std::size_t blockSize = std::size_t(1) << blockShift_;
+    if (used_ == blocks_.size() * blockSize) blocks_.emplace_back(new SplitVertex[blockSize]);
+    SplitVertex* record = &blocks_[used_ >> blockShift_][used_ & (blockSize - 1)];
     ++used_;
     *record = candidate;
     record->next = nullptr;

@@ -64,7 +64,10 @@ public:
 
     // The records handed out since Clear, in the order they were appended.
     std::size_t RecordCount() const { return used_; }
-    const SplitVertex& Record(std::size_t i) const { return blocks_[i / kBlockSize][i % kBlockSize]; }
+    const SplitVertex& Record(std::size_t i) const
+    {
+        return blocks_[i >> blockShift_][i & ((std::size_t(1) << blockShift_) - 1)];
+    }
 
     std::uint32_t count;
     SplitVertex** buckets;
@@ -89,7 +92,6 @@ public:
     } scratch;
 
 private:
-    static const std::size_t kBlockSize = 4096;  // records per block of the pool
     struct Index;
 
     SplitVertex* NewRecord(const SplitVertex& candidate);
@@ -97,9 +99,12 @@ private:
     void BuildIndex(std::uint32_t vertex, bool hasUV);
     bool Indexed(std::uint32_t vertex) const;
 
-    std::vector<std::unique_ptr<SplitVertex[]>> blocks_;  // the record pool
-    std::size_t used_;                                    // records handed out since Clear
-    std::unique_ptr<Index> index_;                        // of the long buckets; null while there is none
+    // The record pool, in blocks of 2^blockShift_ records: up to 4096, fewer
+    // for a small mesh.
+    std::vector<std::unique_ptr<SplitVertex[]>> blocks_;
+    int blockShift_;
+    std::size_t used_;              // records handed out since Clear
+    std::unique_ptr<Index> index_;  // of the long buckets; null while there is none
 };
 
 // Objects that are never exported as meshes: the host's bone object while

@@ -107,15 +107,22 @@ namespace {
 // direct-mapped table of the cosines met keeps their angles.
 class ArcCosines {
 public:
-    // No slot holds a cosine at first: 2 is none (cosines are clamped to
-    // [-1, 1], and one that is not a number has other bits).
-    ArcCosines() : slots_(kSize, Slot{kNone, 0.0f}) {}
+    // Room in proportion to the corners to come, so that a small mesh pays
+    // little; no slot holds a cosine at first: 2 is none (cosines are
+    // clamped to [-1, 1], and one that is not a number has other bits).
+    explicit ArcCosines(std::int32_t faces) : shift_(32 - kMinBits)
+    {
+        int bits = kMinBits;
+        while (bits < kMaxBits && (std::int64_t(1) << bits) < std::int64_t(faces) * 3) ++bits;
+        shift_ = 32 - bits;
+        slots_.assign(std::size_t(1) << bits, Slot{kNone, 0.0f});
+    }
 
     float Of(float d)
     {
         std::uint32_t bits;
         std::memcpy(&bits, &d, sizeof bits);
-        Slot& slot = slots_[(bits ^ (bits >> 15)) * 0x9E3779B1u >> (32 - kBits)];
+        Slot& slot = slots_[(bits ^ (bits >> 15)) * 0x9E3779B1u >> shift_];
         if (slot.cosine != bits) {
             slot.cosine = bits;
             slot.angle = std::acos(d);
@@ -128,9 +135,10 @@ private:
         std::uint32_t cosine;
         float angle;
     };
-    static const int kBits = 14;
-    static const std::size_t kSize = std::size_t(1) << kBits;
+    static const int kMinBits = 4;
+    static const int kMaxBits = 14;
     static const std::uint32_t kNone = 0x40000000u;  // the bits of 2.0f
+    int shift_;
     std::vector<Slot> slots_;
 };
 
@@ -185,7 +193,7 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh)
     std::vector<VertexNormal> normals(size_t(mesh.numVerts > 0 ? mesh.numVerts : 0));
     // Made at the first face without smoothing groups.
     std::shared_ptr<std::vector<Point3>> flat;
-    ArcCosines arcCosines;
+    ArcCosines arcCosines(mesh.numFaces);
 
     for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
         if (!FaceInMesh(mesh, f)) continue;
