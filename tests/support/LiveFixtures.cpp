@@ -328,18 +328,34 @@ std::wstring testLogFolder(const wchar_t* name)
 
 int freePort()
 {
+    // Below the ports the system hands out by itself (from 32768 on Linux,
+    // from 49152 on Windows): one of those can be taken by a connection any
+    // process makes before the renderer listens on it, and a closed
+    // connection holds its port for a while. Each process starts at a place
+    // of its own and goes on from the last port it gave; a port counts as
+    // free when it can be bound as the renderer binds it.
+    const int first = 20000, count = 12000;
+    static int next = -1;
+    if (next < 0) next = static_cast<int>((GetCurrentProcessId() * 2654435761u + GetTickCount()) % count);
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 2), &wsa);
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    closesocket(s);
+    int found = 0;
+    for (int tried = 0; tried < count && found == 0; ++tried) {
+        const int port = first + next;
+        next = (next + 1) % count;
+        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        BOOL exclusive = TRUE;
+        setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+                   sizeof exclusive);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<u_short>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) found = port;
+        closesocket(s);
+    }
     WSACleanup();
-    return ntohs(address.sin_port);
+    return found;
 }
 
 bool fileExists(const std::wstring& path)

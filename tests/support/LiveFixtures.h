@@ -108,7 +108,8 @@ std::wstring standinRendererPath();
 // rather than in a scratch folder.
 std::wstring testLogFolder(const wchar_t* name);
 
-// A loopback port that nothing listens on right now.
+// A loopback port that nothing listens on right now, outside the range of
+// ports the system gives connections.
 int freePort();
 
 bool fileExists(const std::wstring& path);
