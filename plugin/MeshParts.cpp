@@ -452,8 +452,10 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emitted;
     corners.clear();
     emitted.clear();
-    // Room for every face, taken up only as far as it is used.
+    // Room for every corner, taken up only as far as it is used, so that
+    // neither array moves while it grows.
     corners.reserve(size_t(mesh.numFaces) * 3);
+    emitted.reserve(size_t(mesh.numFaces) * 3);
     const std::size_t firstRecord = table.RecordCount();
 
     bool firstFace = true;
@@ -462,8 +464,6 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     const TVFace* tfaces = nullptr;
     DWORD tvertCount = 0;
     std::int32_t tfaceCount = 0;
-    // The face of each emitted vertex, for a normal that is not finite.
-    std::vector<std::int32_t> emittedFaces;
     const Matrix3* uvTransform = nullptr;
     std::unique_ptr<PartValues> uvs;
     // Faces come in runs of one material id.
@@ -526,8 +526,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
                 const std::size_t j = std::size_t(first->index);
                 const bool same = first != record && first->index >= 0 && j < emitted.size() &&
                                   &table.Record(firstRecord + j) == first;
-                emitted.push_back({vi, same ? first->index : -1});
-                emittedFaces.push_back(f);
+                emitted.push_back({vi, same ? first->index : -1, f});
             }
             corners.push_back(record->index);
         }
@@ -535,6 +534,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     if (emitted.empty()) return true;
 
     auto tri = std::make_shared<kov::TriangleObject>(name);
+    tri->adoptArrays(scratch.arrays);
     tri->reserve(emitted.size(), corners.size() / 3, hasUV);
     std::vector<Point3>& positions = scratch.positions;
     positions.resize(emitted.size());
@@ -559,7 +559,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
         if (IsFinite(lastWritten)) {
             tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
         } else {
-            const Point3 faceNormal = FaceNormal(mesh, mesh.faces[emittedFaces[i]], M);
+            const Point3 faceNormal = FaceNormal(mesh, mesh.faces[e.face], M);
             tri->addNormal(faceNormal.x, faceNormal.y, faceNormal.z);
             replaced.Add("normals not finite, set to the face normal or 0 0 1");
         }

@@ -24,6 +24,23 @@ void TriangleObject::reserve(std::size_t vertices, std::size_t triangles, bool u
     triangles_.reserve(triangles * 3);
 }
 
+void TriangleObject::adoptArrays(Arrays& arrays)
+{
+    arrays.vertices.clear();
+    arrays.triangles.clear();
+    arrays.uv.clear();
+    arrays.normals.clear();
+    releaseArrays(arrays);
+}
+
+void TriangleObject::releaseArrays(Arrays& arrays)
+{
+    vertices_.swap(arrays.vertices);
+    triangles_.swap(arrays.triangles);
+    uv_.swap(arrays.uv);
+    normals_.swap(arrays.normals);
+}
+
 void TriangleObject::addVertex(float x, float y, float z)
 {
     vertices_.push_back(x);

@@ -31,6 +31,18 @@ public:
     // texture coordinate, and this many triangles, so that a mesh whose
     // size is known is held at that size.
     void reserve(std::size_t vertices, std::size_t triangles, bool uvs);
+    // The arrays of positions, triangles, texture coordinates and normals,
+    // so that objects built one after another can share one set of memory:
+    // adoptArrays takes the given arrays in, emptied but keeping their
+    // room; releaseArrays hands this object's arrays out once it is written.
+    struct Arrays {
+        std::vector<float> vertices;
+        std::vector<std::int32_t> triangles;
+        std::vector<float> uv;
+        std::vector<float> normals;
+    };
+    void adoptArrays(Arrays& arrays);
+    void releaseArrays(Arrays& arrays);
     void addVertex(float x, float y, float z);
     void addTriangle(std::int32_t a, std::int32_t b, std::int32_t c);
     void addUV(float u, float v);
