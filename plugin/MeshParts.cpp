@@ -519,15 +519,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             candidate.index = std::int32_t(emitted.size());
             bool added = false;
             const SplitVertex* record = table.Lookup(vi, candidate, hasUV, added);
-            if (added) {
-                // The first record of the vertex's bucket is its first vertex
-                // in this part, unless the bucket holds records from before.
-                const SplitVertex* first = table.Bucket(vi);
-                const std::size_t j = std::size_t(first->index);
-                const bool same = first != record && first->index >= 0 && j < emitted.size() &&
-                                  &table.Record(firstRecord + j) == first;
-                emitted.push_back({vi, same ? first->index : -1, f});
-            }
+            if (added) emitted.push_back({vi, f});
             corners.push_back(record->index);
         }
     }
@@ -536,8 +528,6 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     auto tri = std::make_shared<kov::TriangleObject>(name);
     tri->adoptArrays(scratch.arrays);
     tri->reserve(emitted.size(), corners.size() / 3, hasUV);
-    std::vector<Point3>& positions = scratch.positions;
-    positions.resize(emitted.size());
     // Neighbouring corners of a face often carry the same normal.
     Point3 lastNormal, lastWritten;
     bool haveLast = false;
@@ -545,8 +535,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
         // Every record added for this part was emitted, in this order.
         const SplitVertex& record = table.Record(firstRecord + i);
         const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
-        positions[i] = e.samePosition < 0 ? mesh.verts[e.vertex] * M : positions[std::size_t(e.samePosition)];
-        const Point3& p = positions[i];
+        const Point3 p = mesh.verts[e.vertex] * M;
         const char* const notFinite = "vertex coordinates not finite, set to 0";
         tri->addVertex(FiniteOrZero(p.x, replaced, notFinite), FiniteOrZero(p.y, replaced, notFinite),
                        FiniteOrZero(p.z, replaced, notFinite));

@@ -73,16 +73,13 @@ public:
     // that its memory serves them all.
     struct PartScratch {
         std::vector<std::int32_t> corners;  // three emitted indices per face
-        // An emitted vertex: its mesh vertex, the earlier emitted vertex of
-        // the same mesh vertex whose position it shares (-1: none), and the
-        // face it was first met in, for a normal that is not finite.
+        // An emitted vertex: its mesh vertex, and the face it was first met
+        // in, for a normal that is not finite.
         struct Emitted {
             std::uint32_t vertex;
-            std::int32_t samePosition;
             std::int32_t face;
         };
         std::vector<Emitted> emitted;
-        std::vector<Point3> positions;  // of the emitted vertices, in the node's space
         // Per texture vertex its coordinate after the entry's UV transform,
         // valid where its stamp is the part's.
         std::vector<Point3> uvs;
