@@ -218,7 +218,7 @@ void Phases(int faces, bool smooth)
         if (part) {
             part->setMaterial(materials->entries[entry]->material);
             part->write(writer);
-            part->releaseArrays(split.scratch.arrays);
+            part->swapArrays(split.scratch.arrays);
         }
         part.reset();
         write += Milliseconds(start);

@@ -525,43 +525,57 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     }
     if (emitted.empty()) return true;
 
-    auto tri = std::make_shared<kov::TriangleObject>(name);
-    tri->adoptArrays(scratch.arrays);
-    tri->reserve(emitted.size(), corners.size() / 3, hasUV);
+    // The part's arrays are filled in place, in the memory of the last part
+    // written where it was handed back.
+    kov::TriangleObject::Arrays& arrays = scratch.arrays;
+    const std::size_t count = emitted.size();
+    arrays.vertices.clear();
+    arrays.vertices.resize(count * 3);
+    arrays.normals.clear();
+    arrays.normals.resize(count * 3);
+    arrays.uv.clear();
+    arrays.uv.resize(hasUV ? count * 2 : 0);
+    arrays.triangles.assign(corners.begin(), corners.end());
+    float* position = arrays.vertices.data();
+    float* normal = arrays.normals.data();
+    float* uv = arrays.uv.data();
     // Neighbouring corners of a face often carry the same normal.
     Point3 lastNormal, lastWritten;
     bool haveLast = false;
-    for (size_t i = 0; i < emitted.size(); ++i) {
+    for (size_t i = 0; i < count; ++i, position += 3, normal += 3) {
         // Every record added for this part was emitted, in this order.
         const SplitVertex& record = table.Record(firstRecord + i);
         const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
         const Point3 p = mesh.verts[e.vertex] * M;
         const char* const notFinite = "vertex coordinates not finite, set to 0";
-        tri->addVertex(FiniteOrZero(p.x, replaced, notFinite), FiniteOrZero(p.y, replaced, notFinite),
-                       FiniteOrZero(p.z, replaced, notFinite));
+        position[0] = FiniteOrZero(p.x, replaced, notFinite);
+        position[1] = FiniteOrZero(p.y, replaced, notFinite);
+        position[2] = FiniteOrZero(p.z, replaced, notFinite);
         const Point3& n = record.normal;
         if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
             lastNormal = n;
             lastWritten = VectorTransform(M, n).Normalize();
             haveLast = true;
         }
-        if (IsFinite(lastWritten)) {
-            tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
-        } else {
-            const Point3 faceNormal = FaceNormal(mesh, mesh.faces[e.face], M);
-            tri->addNormal(faceNormal.x, faceNormal.y, faceNormal.z);
+        Point3 written = lastWritten;
+        if (!IsFinite(written)) {
+            written = FaceNormal(mesh, mesh.faces[e.face], M);
             replaced.Add("normals not finite, set to the face normal or 0 0 1");
         }
+        normal[0] = written.x;
+        normal[1] = written.y;
+        normal[2] = written.z;
         // Corners were shared by the coordinates as they came (a difference
         // that is no number counts as within).
         if (hasUV) {
             const char* const uvNotFinite = "texture coordinates not finite, set to 0";
-            tri->addUV(FiniteOrZero(record.u, replaced, uvNotFinite),
-                       FiniteOrZero(record.v, replaced, uvNotFinite));
+            uv[0] = FiniteOrZero(record.u, replaced, uvNotFinite);
+            uv[1] = FiniteOrZero(record.v, replaced, uvNotFinite);
+            uv += 2;
         }
     }
-    for (size_t c = 0; c < corners.size(); c += 3)
-        tri->addTriangle(corners[c], corners[c + 1], corners[c + 2]);
+    auto tri = std::make_shared<kov::TriangleObject>(name);
+    tri->swapArrays(arrays);
     part = tri;
     return true;
 }

@@ -154,7 +154,7 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
 // the entry; else true, with `part` null when the entry has no face. The
 // split table keeps its records; the caller clears it. The part fills the
 // arrays of table.scratch; a caller done with the part may hand them back
-// (releaseArrays) for the next part. Coordinates that are
+// (swapArrays) for the next part. Coordinates that are
 // not finite become 0 (a normal the face normal, else (0, 0, 1)); a corner
 // whose face lies past its map channel's faces, or whose texture vertex lies
 // outside the channel, gets the origin; each is counted in replaced.

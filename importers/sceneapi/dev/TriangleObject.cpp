@@ -16,24 +16,7 @@ TriangleObject::TriangleObject(std::string name) : LightGeometry(std::move(name)
 
 TriangleObject::~TriangleObject() = default;
 
-void TriangleObject::reserve(std::size_t vertices, std::size_t triangles, bool uvs)
-{
-    vertices_.reserve(vertices * 3);
-    normals_.reserve(vertices * 3);
-    if (uvs) uv_.reserve(vertices * 2);
-    triangles_.reserve(triangles * 3);
-}
-
-void TriangleObject::adoptArrays(Arrays& arrays)
-{
-    arrays.vertices.clear();
-    arrays.triangles.clear();
-    arrays.uv.clear();
-    arrays.normals.clear();
-    releaseArrays(arrays);
-}
-
-void TriangleObject::releaseArrays(Arrays& arrays)
+void TriangleObject::swapArrays(Arrays& arrays)
 {
     vertices_.swap(arrays.vertices);
     triangles_.swap(arrays.triangles);
