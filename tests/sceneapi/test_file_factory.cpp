@@ -213,17 +213,16 @@ TEST(FileFactory, PathIsUtf8)
 {
     // e acute, the euro sign and one character outside the basic plane (a
     // surrogate pair in UTF-16).
-    const std::string name = "kov_\xc3\xa9t\xc3\xa9_\xe2\x82\xac_\xf0\x9f\x8e\xa8.zev";
-    const std::string path = testing::TempDir() + name;
+    const std::string base = kovtest::scratchPath("");  // ASCII
+    const std::string path = base + "_\xc3\xa9t\xc3\xa9_\xe2\x82\xac_\xf0\x9f\x8e\xa8.zev";
     std::remove(path.c_str());  // on Windows, a file under the 8-bit reading of the name
     {
         LightFileFactory factory(path);
         factory.begin(nullptr);
     }
 #ifdef _WIN32
-    const std::string folder = testing::TempDir();
     const std::wstring widePath =
-        std::wstring(folder.begin(), folder.end()) + L"kov_\u00e9t\u00e9_\u20ac_\U0001F3A8.zev";
+        std::wstring(base.begin(), base.end()) + L"_\u00e9t\u00e9_\u20ac_\U0001F3A8.zev";
     std::string bytes;
     if (std::FILE* file = _wfopen(widePath.c_str(), L"rb")) {
         char chunk[256];

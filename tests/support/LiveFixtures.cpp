@@ -2,8 +2,10 @@
 #include "standin_protocol.h"
 
 #include <winsock2.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
+#include <set>
 #include <stdexcept>
 
 namespace kovtest {
@@ -13,9 +15,70 @@ namespace {
 int counter = 0;
 RegistrySandbox* innermostSandbox = nullptr;
 
+// Process id and a counter: unique among the processes running now. Wine
+// hands out the ids of ended processes again, so a name can still be taken
+// by what an ended process left behind; the callers then take the next one.
 std::wstring uniqueName(const wchar_t* prefix)
 {
     return prefix + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+}
+
+const int kNameAttempts = 1000;
+const wchar_t kRendererProgram[] = L"kovtessaro_standin.exe";
+
+// How long a stand-in renderer is given to end, asked or killed: generous,
+// for a loaded machine.
+const DWORD kEndMs = 30000;
+
+ULONGLONG asNumber(const FILETIME& time)
+{
+    return (ULONGLONG(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+ULONGLONG lastWrite(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? asNumber(data.ftLastWriteTime)
+                                                                            : 0;
+}
+
+// The creation time of a running process; 0 when there is none.
+ULONGLONG creationTime(DWORD pid)
+{
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return 0;
+    FILETIME created, exited, kernel, user;
+    const ULONGLONG time =
+        GetProcessTimes(process, &created, &exited, &kernel, &user) ? asNumber(created) : 0;
+    CloseHandle(process);
+    return time;
+}
+
+bool createdBefore(DWORD pid, ULONGLONG time)
+{
+    const ULONGLONG created = creationTime(pid);
+    return created != 0 && created <= time;
+}
+
+// The stand-in renderers this process started and that still run. A
+// process whose parent had this process's id before it is older than this
+// process.
+std::vector<DWORD> standinChildren()
+{
+    std::vector<DWORD> pids;
+    const ULONGLONG self = creationTime(GetCurrentProcessId());
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return pids;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ParentProcessID == GetCurrentProcessId() &&
+            lstrcmpiW(entry.szExeFile, kRendererProgram) == 0 && creationTime(entry.th32ProcessID) >= self) {
+            pids.push_back(entry.th32ProcessID);
+        }
+    }
+    CloseHandle(snapshot);
+    return pids;
 }
 
 void check(LONG status, const char* what)
@@ -68,7 +131,18 @@ RegistrySandbox::RegistrySandbox()
     // Straight under Software, with no parent of its own: a parent shared by
     // the sandboxes of parallel tests, removed by one when empty, could
     // vanish while another creates its sandbox below it.
-    path_ = L"Software\\" + uniqueName(L"KovLiveTest-");
+    // A key left by an ended process would bring its values along.
+    for (int attempt = 0;; ++attempt) {
+        path_ = L"Software\\" + uniqueName(L"KovLiveTest-");
+        HKEY key = nullptr;
+        DWORD disposition = 0;
+        check(RegCreateKeyExW(HKEY_CURRENT_USER, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              &disposition),
+              "RegCreateKeyExW");
+        RegCloseKey(key);
+        if (disposition == REG_CREATED_NEW_KEY) break;
+        if (attempt == kNameAttempts) throw std::runtime_error("no free registry sandbox name");
+    }
     user_ = createKey(HKEY_CURRENT_USER, path_ + L"\\user");
     machine_ = createKey(HKEY_CURRENT_USER, path_ + L"\\machine");
     outer_ = innermostSandbox;
@@ -128,8 +202,13 @@ ScratchFolder::ScratchFolder()
     DWORD n = GetTempPathW(MAX_PATH + 1, temp);
     std::wstring base(temp, n);
     if (!base.empty() && base.back() == L'\\') base.pop_back();
-    path_ = base + L"\\" + uniqueName(L"kovlive-");
-    if (!CreateDirectoryW(path_.c_str(), nullptr)) throw std::runtime_error("CreateDirectoryW failed");
+    for (int attempt = 0;; ++attempt) {
+        path_ = base + L"\\" + uniqueName(L"kovlive-");
+        if (CreateDirectoryW(path_.c_str(), nullptr)) return;
+        if (GetLastError() != ERROR_ALREADY_EXISTS || attempt == kNameAttempts) {
+            throw std::runtime_error("CreateDirectoryW failed, error " + std::to_string(GetLastError()));
+        }
+    }
 }
 
 ScratchFolder::~ScratchFolder() { removeTree(path_); }
@@ -154,33 +233,62 @@ StandinRenderer::StandinRenderer(const std::wstring& folder, const std::wstring&
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &info)) {
-        throw std::runtime_error("cannot start the stand-in renderer");
+        throw std::runtime_error("cannot start the stand-in renderer, error " +
+                                 std::to_string(GetLastError()));
     }
     CloseHandle(info.hThread);
+    folder_ = folder;
     process_ = info.hProcess;
     pid_ = info.dwProcessId;
-    if (options.find(L"--after") == std::wstring::npos) {
-        ready_ = waitForFile(folder + L"\\ready-" + std::to_wstring(pid_) + L".txt", 15000);
+    if (options.find(L"--after") != std::wstring::npos) return;
+    // Until it is ready, or has ended without (said, for the test's output).
+    const std::wstring ready = folder + L"\\ready-" + std::to_wstring(pid_) + L".txt";
+    const DWORD begin = GetTickCount();
+    while (!(ready_ = waitForFile(ready, 0)) && GetTickCount() - begin < 60000) {
+        if (WaitForSingleObject(process_, 20) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(process_, &code);
+            ready_ = waitForFile(ready, 0);
+            if (!ready_)
+                std::fprintf(stderr, "the stand-in renderer ended before it was ready, exit code %lu\n",
+                             code);
+            return;
+        }
     }
 }
 
 StandinRenderer::~StandinRenderer()
 {
     TerminateProcess(process_, 0);
-    WaitForSingleObject(process_, 5000);
+    WaitForSingleObject(process_, kEndMs);
     CloseHandle(process_);
+    // What a renderer that ends by itself takes back: a killed one's id may
+    // soon belong to another process, and its entries would pass for live.
+    for (const std::wstring& name : listFiles(folder_, L"instance-" + std::to_wstring(pid_) + L"-*.txt")) {
+        DeleteFileW((folder_ + L"\\" + name).c_str());
+    }
 }
 
 void stopAllRenderers(const std::wstring& folder)
 {
     writeFile(folder + L"\\stop", "");
+    std::set<DWORD> pids;
     for (const std::wstring& name : listFiles(folder, L"started-*.txt")) {
-        DWORD pid = static_cast<DWORD>(_wtoi(name.c_str() + 8));  // after "started-"
+        const DWORD pid = static_cast<DWORD>(_wtoi(name.c_str() + 8));  // after "started-"
+        // Only the process that wrote the file: an id whose process was
+        // made after it has been handed out again.
+        if (createdBefore(pid, lastWrite(folder + L"\\" + name))) pids.insert(pid);
+    }
+    // Launched renderers that have not announced their start yet (the launch
+    // does not wait for it): they would write into the folder after it is
+    // gone.
+    for (DWORD pid : standinChildren()) pids.insert(pid);
+    for (DWORD pid : pids) {
         HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, pid);
         if (!process) continue;
-        if (WaitForSingleObject(process, 5000) == WAIT_TIMEOUT) {
+        if (WaitForSingleObject(process, kEndMs) == WAIT_TIMEOUT) {
             TerminateProcess(process, 1);
-            WaitForSingleObject(process, 5000);
+            WaitForSingleObject(process, kEndMs);
         }
         CloseHandle(process);
     }
@@ -196,7 +304,7 @@ std::wstring binFolder()
 
 std::wstring standinFolder() { return binFolder() + L"\\tessaro"; }
 
-std::wstring standinRendererPath() { return standinFolder() + L"\\kovtessaro_standin.exe"; }
+std::wstring standinRendererPath() { return standinFolder() + L"\\" + kRendererProgram; }
 
 std::wstring testLogFolder(const wchar_t* name)
 {

@@ -66,7 +66,7 @@ private:
 };
 
 // A stand-in renderer process started by the test with explicit options;
-// stopped (killed) by the destructor.
+// stopped (killed) by the destructor, which also removes its announcements.
 class StandinRenderer {
 public:
     // Waits (bounded) until it listens, unless options hold --after.
@@ -78,13 +78,15 @@ public:
     DWORD pid() const { return pid_; }
 
 private:
+    std::wstring folder_;
     HANDLE process_ = nullptr;
     DWORD pid_ = 0;
     bool ready_ = false;
 };
 
-// Asks every stand-in renderer that announced a start in the folder to end,
-// and kills what has not ended within a few seconds.
+// Asks every stand-in renderer that announced a start in the folder, and
+// every one this process started, to end, kills what has not ended within
+// a generous time, and waits until they are gone.
 void stopAllRenderers(const std::wstring& folder);
 
 // The folder of the test executable (the build's bin folder).

@@ -6,33 +6,22 @@
 
 #include <string>
 
+#include "LiveFixtures.h"
 #include "Options.h"
 #include "kov_standin_host.h"
 
 namespace kovtest {
 
-// A fresh folder under the temporary folder, made the host's plug-in
-// configuration folder; removed with the files in it afterwards.
+// A fresh scratch folder, made the host's plug-in configuration folder.
 class ScratchConfigFolder {
 public:
     ScratchConfigFolder()
     {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        static int counter = 0;
-        path_ = std::wstring(temp) + L"kovopt_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                std::to_wstring(++counter);
-        CreateDirectoryW(path_.c_str(), nullptr);
         KovStandin_Reset();
-        KovStandin_SetDir(APP_PLUGCFG_DIR, path_.c_str());
+        KovStandin_SetDir(APP_PLUGCFG_DIR, folder.path().c_str());
     }
-    ~ScratchConfigFolder()
-    {
-        DeleteFileW(IniPath().c_str());
-        RemoveDirectoryW(path_.c_str());
-    }
-    const std::wstring& Path() const { return path_; }
-    std::wstring IniPath() const { return path_ + L"\\tessaroexport7.ini"; }
+    const std::wstring& Path() const { return folder.path(); }
+    std::wstring IniPath() const { return folder.file(L"tessaroexport7.ini"); }
     bool IniExists() const { return GetFileAttributesW(IniPath().c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     // Writes the ini file with these bytes (8-bit text, as a user would edit it).
@@ -55,7 +44,7 @@ public:
     }
 
 private:
-    std::wstring path_;
+    ScratchFolder folder;
 };
 
 // The ten switches in ini order (HairAndFur ... Layers) as ten '0'/'1'.

@@ -15,6 +15,8 @@
 #include <windows.h>
 
 #include <atomic>
+#else
+#include <unistd.h>
 #endif
 
 namespace kovtest {
@@ -68,11 +70,18 @@ inline std::string readFile(const std::string& path)
     return bytes;
 }
 
-// A file name in the temporary folder that no other test uses.
+// A file name in the temporary folder that no other test uses, also not
+// the same test of another run beside this one (another build's): the
+// process id is part of it.
 inline std::string scratchPath(const std::string& suffix)
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("kov_") + test->test_suite_name() + "_" + test->name();
+#ifdef _WIN32
+    const unsigned long pid = GetCurrentProcessId();
+#else
+    const unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+    std::string name = "kov_" + std::to_string(pid) + "_" + test->test_suite_name() + "_" + test->name();
     for (char& c : name) {
         if (c == '/') c = '_';  // parameterised test names
     }
