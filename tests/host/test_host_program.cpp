@@ -49,7 +49,7 @@ HostRun RunHost(const std::wstring& arguments, const std::wstring& release = kRe
     startup.hStdError = output;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION info = {};
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    if (kovtest::startProcess(nullptr, command, TRUE, startup, info)) {
         if (WaitForSingleObject(info.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 99);
         GetExitCodeProcess(info.hProcess, &run.exitCode);
         CloseHandle(info.hThread);

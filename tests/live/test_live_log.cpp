@@ -67,8 +67,6 @@ ChildResult runChild(const std::wstring& resourceFolder)
     DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
     std::wstring exe(self, n);
     std::wstring command = L"\"" + exe + L"\" --gtest_filter=LogChild.WriteLines";
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(L'\0');
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -79,8 +77,7 @@ ChildResult runChild(const std::wstring& resourceFolder)
     {
         ScopedEnvironment folder(kFolderVariable, resourceFolder);
         ScopedEnvironment report(kReportVariable, scratch.file(L"report.txt"));
-        if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                           &info)) {
+        if (startProcess(exe.c_str(), command, TRUE, startup, info)) {
             if (WaitForSingleObject(info.hProcess, 60000) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 9);
             GetExitCodeProcess(info.hProcess, &result.exitCode);
             CloseHandle(info.hThread);

@@ -17,6 +17,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "LiveFixtures.h"
 #else
 #include <dirent.h>
 #include <fcntl.h>
@@ -282,8 +284,7 @@ ChildRun runChild(const char* mode, ChildStdout stdoutKind)
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const BOOL started = CreateProcessW(child.c_str(), &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &process);
+    const BOOL started = kovtest::startProcess(child.c_str(), command, TRUE, startup, process);
     if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
     CloseHandle(err);
     EXPECT_TRUE(started) << "could not start the child, error " << GetLastError();

@@ -223,16 +223,12 @@ ScopedEnvironment::~ScopedEnvironment() { SetEnvironmentVariableW(name_.c_str(),
 StandinRenderer::StandinRenderer(const std::wstring& folder, const std::wstring& options)
 {
     std::wstring exe = standinRendererPath();
-    std::wstring command = L"\"" + exe + L"\" " + options;
-    std::vector<wchar_t> line(command.begin(), command.end());
-    line.push_back(L'\0');
     // The renderer reads its scratch folder from the environment.
     SetEnvironmentVariableW(L"KOV_STANDIN_DIR", folder.c_str());
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info = {};
-    if (!CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &info)) {
+    if (!startProcess(exe.c_str(), L"\"" + exe + L"\" " + options, FALSE, startup, info)) {
         throw std::runtime_error("cannot start the stand-in renderer, error " +
                                  std::to_string(GetLastError()));
     }
@@ -266,6 +262,21 @@ StandinRenderer::~StandinRenderer()
     // soon belong to another process, and its entries would pass for live.
     for (const std::wstring& name : listFiles(folder_, L"instance-" + std::to_wstring(pid_) + L"-*.txt")) {
         DeleteFileW((folder_ + L"\\" + name).c_str());
+    }
+}
+
+BOOL startProcess(const wchar_t* program, const std::wstring& commandLine, BOOL inheritHandles,
+                  STARTUPINFOW& startup, PROCESS_INFORMATION& info)
+{
+    for (int attempt = 1;; ++attempt) {
+        std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+        line.push_back(L'\0');
+        if (CreateProcessW(program, line.data(), nullptr, nullptr, inheritHandles, 0, nullptr, nullptr,
+                           &startup, &info)) {
+            return TRUE;
+        }
+        if (GetLastError() != ERROR_INTERNAL_ERROR || attempt == 5) return FALSE;
+        Sleep(100);
     }
 }
 

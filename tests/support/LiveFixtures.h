@@ -84,6 +84,14 @@ private:
     bool ready_ = false;
 };
 
+// CreateProcessW with no creation flags, this process's environment and
+// current folder. Under a heavily loaded Wine a start now and then fails
+// with ERROR_INTERNAL_ERROR: the new process ended before its program ran
+// (before the loader had it started), so that start is made again, up to
+// five times.
+BOOL startProcess(const wchar_t* program, const std::wstring& commandLine, BOOL inheritHandles,
+                  STARTUPINFOW& startup, PROCESS_INFORMATION& info);
+
 // Asks every stand-in renderer that announced a start in the folder, and
 // every one this process started, to end, kills what has not ended within
 // a generous time, and waits until they are gone.
