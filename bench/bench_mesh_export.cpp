@@ -218,6 +218,7 @@ void Phases(int faces, bool smooth)
         if (part) {
             part->setMaterial(materials->entries[entry]->material);
             part->write(writer);
+            part->swapArrays(split.scratch.arrays);
         }
         part.reset();
         write += Milliseconds(start);

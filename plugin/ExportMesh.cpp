@@ -55,6 +55,7 @@ bool SceneExporter::ExportMeshPart(INode* node, const Mesh& mesh, SplitVertexTab
         for (const std::string& error : entry.errors) sceneApi->error(NodeError(node->GetName(), error));
         part->setMaterial(entry.material);
         part->write(*sceneApi);
+        part->swapArrays(table.scratch.arrays);
     }
     if (!own.empty()) sceneApi->error(own.Text(name));
     table.Clear();

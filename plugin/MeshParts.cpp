@@ -452,8 +452,10 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emitted;
     corners.clear();
     emitted.clear();
-    // Room for every face, taken up only as far as it is used.
+    // Room for every corner, taken up only as far as it is used, so that
+    // neither array moves while it grows.
     corners.reserve(size_t(mesh.numFaces) * 3);
+    emitted.reserve(size_t(mesh.numFaces) * 3);
     const std::size_t firstRecord = table.RecordCount();
 
     bool firstFace = true;
@@ -462,8 +464,6 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     const TVFace* tfaces = nullptr;
     DWORD tvertCount = 0;
     std::int32_t tfaceCount = 0;
-    // The face of each emitted vertex, for a normal that is not finite.
-    std::vector<std::int32_t> emittedFaces;
     const Matrix3* uvTransform = nullptr;
     std::unique_ptr<PartValues> uvs;
     // Faces come in runs of one material id.
@@ -519,60 +519,63 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             candidate.index = std::int32_t(emitted.size());
             bool added = false;
             const SplitVertex* record = table.Lookup(vi, candidate, hasUV, added);
-            if (added) {
-                // The first record of the vertex's bucket is its first vertex
-                // in this part, unless the bucket holds records from before.
-                const SplitVertex* first = table.Bucket(vi);
-                const std::size_t j = std::size_t(first->index);
-                const bool same = first != record && first->index >= 0 && j < emitted.size() &&
-                                  &table.Record(firstRecord + j) == first;
-                emitted.push_back({vi, same ? first->index : -1});
-                emittedFaces.push_back(f);
-            }
+            if (added) emitted.push_back({vi, f});
             corners.push_back(record->index);
         }
     }
     if (emitted.empty()) return true;
 
-    auto tri = std::make_shared<kov::TriangleObject>(name);
-    tri->reserve(emitted.size(), corners.size() / 3, hasUV);
-    std::vector<Point3>& positions = scratch.positions;
-    positions.resize(emitted.size());
+    // The part's arrays are filled in place, in the memory of the last part
+    // written where it was handed back.
+    kov::TriangleObject::Arrays& arrays = scratch.arrays;
+    const std::size_t count = emitted.size();
+    arrays.vertices.clear();
+    arrays.vertices.resize(count * 3);
+    arrays.normals.clear();
+    arrays.normals.resize(count * 3);
+    arrays.uv.clear();
+    arrays.uv.resize(hasUV ? count * 2 : 0);
+    arrays.triangles.assign(corners.begin(), corners.end());
+    float* position = arrays.vertices.data();
+    float* normal = arrays.normals.data();
+    float* uv = arrays.uv.data();
     // Neighbouring corners of a face often carry the same normal.
     Point3 lastNormal, lastWritten;
     bool haveLast = false;
-    for (size_t i = 0; i < emitted.size(); ++i) {
+    for (size_t i = 0; i < count; ++i, position += 3, normal += 3) {
         // Every record added for this part was emitted, in this order.
         const SplitVertex& record = table.Record(firstRecord + i);
         const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
-        positions[i] = e.samePosition < 0 ? mesh.verts[e.vertex] * M : positions[std::size_t(e.samePosition)];
-        const Point3& p = positions[i];
+        const Point3 p = mesh.verts[e.vertex] * M;
         const char* const notFinite = "vertex coordinates not finite, set to 0";
-        tri->addVertex(FiniteOrZero(p.x, replaced, notFinite), FiniteOrZero(p.y, replaced, notFinite),
-                       FiniteOrZero(p.z, replaced, notFinite));
+        position[0] = FiniteOrZero(p.x, replaced, notFinite);
+        position[1] = FiniteOrZero(p.y, replaced, notFinite);
+        position[2] = FiniteOrZero(p.z, replaced, notFinite);
         const Point3& n = record.normal;
         if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
             lastNormal = n;
             lastWritten = VectorTransform(M, n).Normalize();
             haveLast = true;
         }
-        if (IsFinite(lastWritten)) {
-            tri->addNormal(lastWritten.x, lastWritten.y, lastWritten.z);
-        } else {
-            const Point3 faceNormal = FaceNormal(mesh, mesh.faces[emittedFaces[i]], M);
-            tri->addNormal(faceNormal.x, faceNormal.y, faceNormal.z);
+        Point3 written = lastWritten;
+        if (!IsFinite(written)) {
+            written = FaceNormal(mesh, mesh.faces[e.face], M);
             replaced.Add("normals not finite, set to the face normal or 0 0 1");
         }
+        normal[0] = written.x;
+        normal[1] = written.y;
+        normal[2] = written.z;
         // Corners were shared by the coordinates as they came (a difference
         // that is no number counts as within).
         if (hasUV) {
             const char* const uvNotFinite = "texture coordinates not finite, set to 0";
-            tri->addUV(FiniteOrZero(record.u, replaced, uvNotFinite),
-                       FiniteOrZero(record.v, replaced, uvNotFinite));
+            uv[0] = FiniteOrZero(record.u, replaced, uvNotFinite);
+            uv[1] = FiniteOrZero(record.v, replaced, uvNotFinite);
+            uv += 2;
         }
     }
-    for (size_t c = 0; c < corners.size(); c += 3)
-        tri->addTriangle(corners[c], corners[c + 1], corners[c + 2]);
+    auto tri = std::make_shared<kov::TriangleObject>(name);
+    tri->swapArrays(arrays);
     part = tri;
     return true;
 }

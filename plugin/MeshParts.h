@@ -14,13 +14,10 @@
 #include "Utilities.h"
 #include "NodeMaterials.h"
 #include "ScopeGuard.h"
+#include "TriangleObject.h"
 #include "VertexNormals.h"
 
 class TriObject;
-
-namespace kov {
-class TriangleObject;
-}
 
 // One emitted vertex of the part being built: the normal and texture
 // coordinate by which corners of one mesh vertex are told apart, and its
@@ -76,19 +73,20 @@ public:
     // that its memory serves them all.
     struct PartScratch {
         std::vector<std::int32_t> corners;  // three emitted indices per face
-        // An emitted vertex: its mesh vertex, and the earlier emitted vertex
-        // of the same mesh vertex whose position it shares (-1: none).
+        // An emitted vertex: its mesh vertex, and the face it was first met
+        // in, for a normal that is not finite.
         struct Emitted {
             std::uint32_t vertex;
-            std::int32_t samePosition;
+            std::int32_t face;
         };
         std::vector<Emitted> emitted;
-        std::vector<Point3> positions;  // of the emitted vertices, in the node's space
         // Per texture vertex its coordinate after the entry's UV transform,
         // valid where its stamp is the part's.
         std::vector<Point3> uvs;
         std::vector<std::uint32_t> uvStamps;
         std::uint32_t stamp = 0;
+        // The arrays of the last part written, for the next part to fill.
+        kov::TriangleObject::Arrays arrays;
     } scratch;
 
 private:
@@ -154,7 +152,9 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
 // The triangle object of one material entry, named `name`, its vertices
 // taken into the node's space by M: false when no slot of the table maps to
 // the entry; else true, with `part` null when the entry has no face. The
-// split table keeps its records; the caller clears it. Coordinates that are
+// split table keeps its records; the caller clears it. The part fills the
+// arrays of table.scratch; a caller done with the part may hand them back
+// (swapArrays) for the next part. Coordinates that are
 // not finite become 0 (a normal the face normal, else (0, 0, 1)); a corner
 // whose face lies past its map channel's faces, or whose texture vertex lies
 // outside the channel, gets the origin; each is counted in replaced.

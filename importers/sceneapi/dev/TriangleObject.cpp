@@ -16,12 +16,12 @@ TriangleObject::TriangleObject(std::string name) : LightGeometry(std::move(name)
 
 TriangleObject::~TriangleObject() = default;
 
-void TriangleObject::reserve(std::size_t vertices, std::size_t triangles, bool uvs)
+void TriangleObject::swapArrays(Arrays& arrays)
 {
-    vertices_.reserve(vertices * 3);
-    normals_.reserve(vertices * 3);
-    if (uvs) uv_.reserve(vertices * 2);
-    triangles_.reserve(triangles * 3);
+    vertices_.swap(arrays.vertices);
+    triangles_.swap(arrays.triangles);
+    uv_.swap(arrays.uv);
+    normals_.swap(arrays.normals);
 }
 
 void TriangleObject::addVertex(float x, float y, float z)

@@ -27,10 +27,17 @@ public:
     void define(kovSceneapi_oo& writer) override;
     std::uint64_t byteSize() const override;
 
-    // Room for this many vertices, each with a normal and, with uvs, a
-    // texture coordinate, and this many triangles, so that a mesh whose
-    // size is known is held at that size.
-    void reserve(std::size_t vertices, std::size_t triangles, bool uvs);
+    // The arrays of positions, triangles, texture coordinates and normals.
+    // swapArrays exchanges them with the given ones: a mesh filled in place
+    // goes in, and the arrays of a written mesh come out again, so that
+    // meshes built one after another can share one set of memory.
+    struct Arrays {
+        std::vector<float> vertices;
+        std::vector<std::int32_t> triangles;
+        std::vector<float> uv;
+        std::vector<float> normals;
+    };
+    void swapArrays(Arrays& arrays);
     void addVertex(float x, float y, float z);
     void addTriangle(std::int32_t a, std::int32_t b, std::int32_t c);
     void addUV(float u, float v);
