@@ -14,6 +14,7 @@
 // that answer, within its time limit for sending.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -50,4 +51,25 @@ inline std::vector<std::wstring> standinListFiles(const std::wstring& folder, co
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A TCP socket bound to a loopback port (0: one the system picks) the way
+// the renderer binds its ports, exclusively; INVALID_SOCKET where the port
+// cannot be had. Winsock must be started.
+inline SOCKET standinBindLoopback(int port)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) return s;
+    BOOL exclusive = TRUE;
+    setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
+               sizeof exclusive);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<u_short>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        closesocket(s);
+        return INVALID_SOCKET;
+    }
+    return s;
 }

@@ -218,19 +218,12 @@ int main()
     };
     std::vector<Listener> listeners;
     for (int port : options.ports) {
-        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        BOOL exclusive = TRUE;
-        setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
-                   sizeof exclusive);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<u_short>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (s == INVALID_SOCKET || bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            listen(s, 4) != 0) {
+        SOCKET s = standinBindLoopback(port);
+        if (s == INVALID_SOCKET || listen(s, 4) != 0) {
             std::fprintf(stderr, "standin renderer: cannot listen on port %d\n", port);
             return 4;
         }
+        sockaddr_in address = {};
         int length = sizeof address;
         getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
         listeners.push_back({s, ntohs(address.sin_port), 0});

@@ -343,16 +343,11 @@ int freePort()
     for (int tried = 0; tried < count && found == 0; ++tried) {
         const int port = first + next;
         next = (next + 1) % count;
-        SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        BOOL exclusive = TRUE;
-        setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&exclusive),
-                   sizeof exclusive);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<u_short>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) found = port;
-        closesocket(s);
+        const SOCKET s = standinBindLoopback(port);
+        if (s != INVALID_SOCKET) {
+            found = port;
+            closesocket(s);
+        }
     }
     WSACleanup();
     return found;
