@@ -248,13 +248,19 @@ public:
     float Multiplier() const { return *static_cast<volatile float*>(&options_.curveRadiusMultiplier); }
 
     // The slider moved with the keyboard: Home, then Right (position - 1)
-    // times, or End for the far right.
+    // times, or End for the far right; and painted there before this
+    // returns. The dialog takes the multiplier from the slider's
+    // notifications while it paints, which otherwise come whenever the UI
+    // thread gets to it, maybe at a position on the way; and the label of
+    // such a position can read as that of the last one (49 and 50 both
+    // show "1.0").
     void MoveSlider(int position) const
     {
         const HWND slider = Item(IDC_RADIUS_SLIDER);
         SendMessageW(slider, WM_KEYDOWN, position == 100 ? VK_END : VK_HOME, 0);
         if (position != 100)
             for (int i = 1; i < position; ++i) SendMessageW(slider, WM_KEYDOWN, VK_RIGHT, 0);
+        UpdateWindow(slider);
     }
 
     // Presses OK or Cancel (Cancel after a failure). The click is posted,
