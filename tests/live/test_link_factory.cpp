@@ -251,12 +251,12 @@ TEST_F(LinkFactoryTest, WithoutQueryInterfaceTheRegistryPortFollowsTheLaunchAtOn
     ASSERT_TRUE(refusing.ready());
     setRegistryPorts(static_cast<DWORD>(p[0]), true);
     ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
-    DWORD begin = GetTickCount();
+    RecordedWaits sleep;  // no poll waits for a renderer
     {
         kov::LightLinkFactory factory;
         EXPECT_EQ(errorOf(factory), kConnectFailed);
     }
-    EXPECT_LT(GetTickCount() - begin, 900u);
+    EXPECT_TRUE(sleep.waits.empty());
     const std::string port = text(p[0]);
     EXPECT_EQ(calls(), "initialize\nid 4294967295\nconnect 127.0.0.1 " + port +
                            " 1 failed\nconnect 127.0.0.1 " + port + " 1 failed\nconnect 127.0.0.1 " + port +
@@ -304,12 +304,12 @@ TEST_F(LinkFactoryTest, NothingToLaunchFailsWithoutWaiting)
     RegistrySandbox old;  // replaces the installation of version 9 by one of 7
     old.install(HKEY_LOCAL_MACHINE, 7, standinRendererPath(), testLogFolder(L"factory"));
     old.setText(HKEY_LOCAL_MACHINE, L"Tessaro 7", L"BinFolder", standinFolder());
-    DWORD begin = GetTickCount();
+    RecordedWaits sleep;  // no poll waits for a renderer
     {
         kov::LightLinkFactory factory;
         EXPECT_EQ(errorOf(factory), kConnectFailed);
     }
-    EXPECT_LT(GetTickCount() - begin, 900u);
+    EXPECT_TRUE(sleep.waits.empty());
     EXPECT_EQ(calls(),
               "initialize\nid 4294967295\ninstanceList\nafterConnectCheck\nafterConnect\n"
               "disconnect\nunload\n");
