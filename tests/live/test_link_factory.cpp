@@ -251,7 +251,7 @@ TEST_F(LinkFactoryTest, WithoutQueryInterfaceTheRegistryPortFollowsTheLaunchAtOn
     ASSERT_TRUE(refusing.ready());
     setRegistryPorts(static_cast<DWORD>(p[0]), true);
     ScopedEnvironment noQuery(L"KOV_STANDIN_NOQUERY", L"1");
-    RecordedWaits sleep;
+    RecordedWaits sleep;  // no poll waits for a renderer
     {
         kov::LightLinkFactory factory;
         EXPECT_EQ(errorOf(factory), kConnectFailed);
@@ -304,7 +304,7 @@ TEST_F(LinkFactoryTest, NothingToLaunchFailsWithoutWaiting)
     RegistrySandbox old;  // replaces the installation of version 9 by one of 7
     old.install(HKEY_LOCAL_MACHINE, 7, standinRendererPath(), testLogFolder(L"factory"));
     old.setText(HKEY_LOCAL_MACHINE, L"Tessaro 7", L"BinFolder", standinFolder());
-    RecordedWaits sleep;
+    RecordedWaits sleep;  // no poll waits for a renderer
     {
         kov::LightLinkFactory factory;
         EXPECT_EQ(errorOf(factory), kConnectFailed);

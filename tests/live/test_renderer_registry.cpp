@@ -317,9 +317,11 @@ TEST(RegistryUtilities, PathsAndNumbers)
     EXPECT_EQ(recorded, 5000u);
     EXPECT_EQ(RendererRegistry::setSleep(nullptr), record);
     EXPECT_EQ(RendererRegistry::setSleep(nullptr), system);
-    DWORD begin = GetTickCount();
-    RendererRegistry::sleepMs(200);
-    EXPECT_GE(GetTickCount() - begin, 150u);
+    // Once put back, the system's sleep takes the waits, not the replaced one.
+    // (Wine's tick count is too coarse under load to time a short sleep.)
+    recorded = 0;
+    RendererRegistry::sleepMs(1);
+    EXPECT_EQ(recorded, 0u);
 }
 
 TEST_F(RegistryTest, LaunchStartsTheExecutableWithoutArguments)
