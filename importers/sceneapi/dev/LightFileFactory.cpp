@@ -52,11 +52,23 @@ void removeFile(const std::string& path) { _wremove(widen(path).c_str()); }
 
 // One step: the target is either the old file or the new one, never a
 // part of either.
+// Another program that has just opened the old file (an indexer, a virus
+// scanner, a viewer reading it) refuses the replace for a moment: tried again
+// for up to about a second before the export counts as failed.
 bool replaceFile(const std::string& from, const std::string& to, std::string& reason)
 {
-    if (MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-    reason = systemErrorText(GetLastError());
-    return false;
+    const std::wstring source = widen(from);
+    const std::wstring destination = widen(to);
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(source.c_str(), destination.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+        const DWORD error = GetLastError();
+        const bool held = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        if (!held || attempt >= 20) {
+            reason = systemErrorText(error);
+            return false;
+        }
+        Sleep(50);
+    }
 }
 #else
 int duplicateDescriptor(int fd) { return dup(fd); }
