@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -221,44 +222,112 @@ void textWriterOperation(Input& in, kovScene_api_file& api, std::vector<ShaderBl
 {
     double m[16];
     switch (in.byte() % 60) {
-        case 0: api.beginGroup(in.text().c_str(), in.flag()); break;
-        case 1: api.endGroup(); break;
-        case 2: api.beginObject(in.text().c_str(), in.flag()); break;
-        case 3: api.endObject(); break;
-        case 4: api.beginGeometry(in.text().c_str()); break;
-        case 5: api.endGeometry(); break;
-        case 6: api.beginAnimation(in.text().c_str(), in.text().c_str()); break;
-        case 7: api.endAnimation(); break;
-        case 8: api.beginLoad(in.text().c_str()); break;
-        case 9: api.endLoad(); break;
-        case 10: api.beginOptions(); break;
-        case 11: api.endOptions(); break;
-        case 12: api.beginCamera(in.text().c_str()); break;
-        case 13: api.endCamera(); break;
-        case 14: api.beginImage(); break;
-        case 15: api.endImage(); break;
-        case 16: api.beginOutput(in.text().c_str(), in.text().c_str(), in.text().c_str()); break;
-        case 17: api.endOutput(); break;
-        case 18: api.beginLight(in.text().c_str()); break;
-        case 19: api.endLight(); break;
-        case 20: api.beginAccel(in.text().c_str()); break;
-        case 21: api.endAccel(); break;
-        case 22: matrix(in, m); api.transform(m); break;
-        case 23: matrix(in, m); api.setTransform(m); break;
-        case 24: api.scale(in.number(), in.number(), in.number()); break;
-        case 25: api.rotate(in.number(), in.number(), in.number()); break;
-        case 26: api.translate(in.number(), in.number(), in.number()); break;
-        case 27: api.beginMatrix(in.text().c_str()); break;
-        case 28: api.endMatrix(); break;
-        case 29: api.beginMaterial(in.text().c_str(), in.flag()); break;
-        case 30: api.materialRef(in.text().c_str()); break;
-        case 31: api.endMaterial(); break;
+        case 0:
+            api.beginGroup(in.text().c_str(), in.flag());
+            break;
+        case 1:
+            api.endGroup();
+            break;
+        case 2:
+            api.beginObject(in.text().c_str(), in.flag());
+            break;
+        case 3:
+            api.endObject();
+            break;
+        case 4:
+            api.beginGeometry(in.text().c_str());
+            break;
+        case 5:
+            api.endGeometry();
+            break;
+        case 6:
+            api.beginAnimation(in.text().c_str(), in.text().c_str());
+            break;
+        case 7:
+            api.endAnimation();
+            break;
+        case 8:
+            api.beginLoad(in.text().c_str());
+            break;
+        case 9:
+            api.endLoad();
+            break;
+        case 10:
+            api.beginOptions();
+            break;
+        case 11:
+            api.endOptions();
+            break;
+        case 12:
+            api.beginCamera(in.text().c_str());
+            break;
+        case 13:
+            api.endCamera();
+            break;
+        case 14:
+            api.beginImage();
+            break;
+        case 15:
+            api.endImage();
+            break;
+        case 16:
+            api.beginOutput(in.text().c_str(), in.text().c_str(), in.text().c_str());
+            break;
+        case 17:
+            api.endOutput();
+            break;
+        case 18:
+            api.beginLight(in.text().c_str());
+            break;
+        case 19:
+            api.endLight();
+            break;
+        case 20:
+            api.beginAccel(in.text().c_str());
+            break;
+        case 21:
+            api.endAccel();
+            break;
+        case 22:
+            matrix(in, m);
+            api.transform(m);
+            break;
+        case 23:
+            matrix(in, m);
+            api.setTransform(m);
+            break;
+        case 24:
+            api.scale(in.number(), in.number(), in.number());
+            break;
+        case 25:
+            api.rotate(in.number(), in.number(), in.number());
+            break;
+        case 26:
+            api.translate(in.number(), in.number(), in.number());
+            break;
+        case 27:
+            api.beginMatrix(in.text().c_str());
+            break;
+        case 28:
+            api.endMatrix();
+            break;
+        case 29:
+            api.beginMaterial(in.text().c_str(), in.flag());
+            break;
+        case 30:
+            api.materialRef(in.text().c_str());
+            break;
+        case 31:
+            api.endMaterial();
+            break;
         case 32: {
             ShaderBlock* block = blocks.empty() || in.flag() ? nullptr : blocks[in.byte() % blocks.size()];
             api.shaderRef(static_cast<std::int32_t>(in.byte() % 5), block);
             break;
         }
-        case 33: api.shaderRefById(static_cast<std::int32_t>(in.byte() % 5), static_cast<std::int32_t>(in.word())); break;
+        case 33:
+            api.shaderRefById(static_cast<std::int32_t>(in.byte() % 5), static_cast<std::int32_t>(in.word()));
+            break;
         case 34: {
             const std::string type = in.text();
             if (in.flag()) {
@@ -268,13 +337,21 @@ void textWriterOperation(Input& in, kovScene_api_file& api, std::vector<ShaderBl
             }
             break;
         }
-        case 35: api.beginShaderWithId(in.text().c_str(), static_cast<std::int32_t>(in.word())); break;
-        case 36: api.endShader(); break;
+        case 35:
+            api.beginShaderWithId(in.text().c_str(), static_cast<std::int32_t>(in.word()));
+            break;
+        case 36:
+            api.endShader();
+            break;
         case 37:
             if (ShaderBlock* block = api.currentShader()) blocks.push_back(block);
             break;
-        case 38: api.pushShader(); break;
-        case 39: api.popShader(); break;
+        case 38:
+            api.pushShader();
+            break;
+        case 39:
+            api.popShader();
+            break;
         case 40:
         case 41:
         case 42: {
@@ -284,14 +361,20 @@ void textWriterOperation(Input& in, kovScene_api_file& api, std::vector<ShaderBl
             api.param(name.c_str(), type, value.get());
             break;
         }
-        case 43: api.paramShaderId(in.text().c_str(), static_cast<std::int32_t>(in.word())); break;
+        case 43:
+            api.paramShaderId(in.text().c_str(), static_cast<std::int32_t>(in.word()));
+            break;
         case 44: {
             ShaderBlock* block = blocks.empty() || in.flag() ? nullptr : blocks[in.byte() % blocks.size()];
             api.paramShader(in.text().c_str(), block);
             break;
         }
-        case 45: api.beginList(in.text().c_str()); break;
-        case 46: api.endList(); break;
+        case 45:
+            api.beginList(in.text().c_str());
+            break;
+        case 46:
+            api.endList();
+            break;
         case 47:
         case 48: {
             const std::uint32_t type = typeCode(in);
@@ -299,11 +382,21 @@ void textWriterOperation(Input& in, kovScene_api_file& api, std::vector<ShaderBl
             api.listValue(type, value.get());
             break;
         }
-        case 49: api.attribute(in.text().c_str(), in.text().c_str()); break;
-        case 50: api.writeText(in.text().c_str()); break;
-        case 51: api.setFlags(in.word()); break;
-        case 52: api.version(in.word()); break;
-        case 53: api.progress(in.text().c_str(), static_cast<float>(in.number())); break;
+        case 49:
+            api.attribute(in.text().c_str(), in.text().c_str());
+            break;
+        case 50:
+            api.writeText(in.text().c_str());
+            break;
+        case 51:
+            api.setFlags(in.word());
+            break;
+        case 52:
+            api.version(in.word());
+            break;
+        case 53:
+            api.progress(in.text().c_str(), static_cast<float>(in.number()));
+            break;
         case 54:
         case 55: {
             const std::string bytes = in.text();
@@ -315,10 +408,22 @@ void textWriterOperation(Input& in, kovScene_api_file& api, std::vector<ShaderBl
             }
             break;
         }
-        case 56: api.id(in.word()); api.flags(in.word()); break;
-        case 57: api.render(); api.reservedTen51(); api.reservedTen52(); api.reservedZero53(); break;
-        case 58: in.flag() ? api.print(in.text().c_str()) : api.error(in.text().c_str()); break;
-        default: api.modifyCamera(in.text().c_str()); break;
+        case 56:
+            api.id(in.word());
+            api.flags(in.word());
+            break;
+        case 57:
+            api.render();
+            api.reservedTen51();
+            api.reservedTen52();
+            api.reservedZero53();
+            break;
+        case 58:
+            in.flag() ? api.print(in.text().c_str()) : api.error(in.text().c_str());
+            break;
+        default:
+            api.modifyCamera(in.text().c_str());
+            break;
     }
 }
 
@@ -327,24 +432,49 @@ void objectWriterOperation(Input& in, kov::kovSceneapi_oo& writer)
     double m[16];
     const std::string name = in.text();
     switch (in.byte() % 18) {
-        case 0: writer.newId(); break;
-        case 1: writer.beginGroup(name); break;
-        case 2: writer.endGroup(); break;
-        case 3: writer.defineShader(name); break;
-        case 4: writer.endShader(); break;
+        case 0:
+            writer.newId();
+            break;
+        case 1:
+            writer.beginGroup(name);
+            break;
+        case 2:
+            writer.endGroup();
+            break;
+        case 3:
+            writer.defineShader(name);
+            break;
+        case 4:
+            writer.endShader();
+            break;
         case 5:
             try {
                 writer.param(name, name.c_str());
             } catch (const std::invalid_argument&) {
             }
             break;
-        case 6: writer.param(name, in.text()); break;
-        case 7: writer.param(name, std::array<float, 3>{float(in.number()), float(in.number()), float(in.number())}); break;
-        case 8: writer.param(name, std::array<double, 3>{in.number(), in.number(), in.number()}); break;
-        case 9: writer.param(name, in.number()); break;
-        case 10: writer.param(name, static_cast<float>(in.number())); break;
-        case 11: writer.param(name, static_cast<std::int32_t>(in.word())); break;
-        case 12: writer.param(name, in.flag()); break;
+        case 6:
+            writer.param(name, in.text());
+            break;
+        case 7:
+            writer.param(name,
+                         std::array<float, 3>{float(in.number()), float(in.number()), float(in.number())});
+            break;
+        case 8:
+            writer.param(name, std::array<double, 3>{in.number(), in.number(), in.number()});
+            break;
+        case 9:
+            writer.param(name, in.number());
+            break;
+        case 10:
+            writer.param(name, static_cast<float>(in.number()));
+            break;
+        case 11:
+            writer.param(name, static_cast<std::int32_t>(in.word()));
+            break;
+        case 12:
+            writer.param(name, in.flag());
+            break;
         case 13: {
             std::vector<std::array<double, 16>> matrices(in.byte() % 4);
             for (auto& each : matrices)
@@ -399,12 +529,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OneWriterFactory factory(&api);
     kov::kovSceneapi_oo writer(&factory);
     std::vector<ShaderBlock*> blocks;
-    for (int operations = 0; operations < 4000 && !in.done(); ++operations) {
-        if (in.byte() & 0x80) {
-            objectWriterOperation(in, writer);
-        } else {
-            textWriterOperation(in, api, blocks);
+    try {
+        for (int operations = 0; operations < 4000 && !in.done(); ++operations) {
+            if (in.byte() & 0x80) {
+                objectWriterOperation(in, writer);
+            } else {
+                textWriterOperation(in, api, blocks);
+            }
         }
+    } catch (const std::bad_alloc&) {
+        // A shader block embedded into the one being collected, again and
+        // again, doubles it each time: past the 2 GiB bound the writer refuses
+        // to grow it with bad_alloc, which is its answer, not a fault.
     }
     return 0;
 }
