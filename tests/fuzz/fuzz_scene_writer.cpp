@@ -120,13 +120,23 @@ std::size_t elementSize(std::uint32_t t)
     }
 }
 
+// One of the collected shader blocks, or none. A block past 1 MiB is not
+// embedded again: embedding a block into the one being collected doubles it,
+// and a few dozen such steps would only measure the allocator.
+ShaderBlock* pickBlock(Input& in, const std::vector<ShaderBlock*>& blocks)
+{
+    if (blocks.empty() || in.flag()) return nullptr;
+    ShaderBlock* block = blocks[in.byte() % blocks.size()];
+    return block != nullptr && block->length > (1 << 20) ? nullptr : block;
+}
+
 // A value of a type code, in storage that the writer may read as that type.
 class Value {
 public:
     Value(Input& in, std::uint32_t type, const std::vector<ShaderBlock*>& blocks)
     {
         if (type == kovShader) {
-            block_ = blocks.empty() || in.flag() ? nullptr : blocks[in.byte() % blocks.size()];
+            block_ = pickBlock(in, blocks);
             pointer_ = &block_;
         } else if (type == kovText) {
             texts_.push_back(in.text());
@@ -321,7 +331,7 @@ void textWriterOperation(Input& in, kovScene_api_file& api, std::vector<ShaderBl
             api.endMaterial();
             break;
         case 32: {
-            ShaderBlock* block = blocks.empty() || in.flag() ? nullptr : blocks[in.byte() % blocks.size()];
+            ShaderBlock* block = pickBlock(in, blocks);
             api.shaderRef(static_cast<std::int32_t>(in.byte() % 5), block);
             break;
         }
@@ -365,7 +375,7 @@ void textWriterOperation(Input& in, kovScene_api_file& api, std::vector<ShaderBl
             api.paramShaderId(in.text().c_str(), static_cast<std::int32_t>(in.word()));
             break;
         case 44: {
-            ShaderBlock* block = blocks.empty() || in.flag() ? nullptr : blocks[in.byte() % blocks.size()];
+            ShaderBlock* block = pickBlock(in, blocks);
             api.paramShader(in.text().c_str(), block);
             break;
         }
