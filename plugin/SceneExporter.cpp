@@ -66,19 +66,7 @@ private:
 
 SceneExporter::SceneExporter(Interface* host, INode* root, std::shared_ptr<Kov::Options> exportOptions,
                              std::set<INode*> changed)
-    : ip(host),
-      rootNode(root),
-      sceneApi(nullptr),
-      nodeCount(0),
-      nodesDone(0),
-      startTime(0),
-      endTime(0),
-      currentTime(0),
-      ticksPerFrame(0),
-      options(std::move(exportOptions)),
-      changedNodes(std::move(changed)),
-      animationMode(false),
-      updateMode(false)
+    : ip(host), rootNode(root), options(std::move(exportOptions)), changedNodes(std::move(changed))
 {
     currentTime = ip->GetTime();
     const Interval range = ip->GetAnimRange();

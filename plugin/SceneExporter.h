@@ -86,21 +86,21 @@ public:
     // One camera node, written through sceneApi.
     void ExportCamera(INode* node);
 
-    Interface* ip;                  // borrowed
-    INode* rootNode;                // borrowed
-    kov::kovSceneapi_oo* sceneApi;  // the output being written; null outside one
-    std::int32_t nodeCount;         // nodes one scene pass visits
-    std::int32_t nodesDone;         // nodes visited so far
-    TimeValue startTime;
-    TimeValue endTime;      // inclusive
-    TimeValue currentTime;  // time at which nodes are evaluated
-    std::int32_t ticksPerFrame;
+    Interface* ip;                            // borrowed
+    INode* rootNode;                          // borrowed
+    kov::kovSceneapi_oo* sceneApi = nullptr;  // the output being written; null outside one
+    std::int32_t nodeCount = 0;               // nodes one scene pass visits
+    std::int32_t nodesDone = 0;               // nodes visited so far
+    TimeValue startTime = 0;
+    TimeValue endTime = 0;      // inclusive
+    TimeValue currentTime = 0;  // time at which nodes are evaluated
+    std::int32_t ticksPerFrame = 0;
     std::shared_ptr<Kov::Options> options;           // the plug-in's one options object
     std::set<INode*> changedNodes;                   // read in update mode
     std::unique_ptr<LightConverter> lightConverter;  // one per output
     Box3 sceneBounds;
-    bool animationMode;  // a per-frame export is running
-    bool updateMode;     // the "Update" action
+    bool animationMode = false;  // a per-frame export is running
+    bool updateMode = false;     // the "Update" action
 
     // The host's cancel flag; a cancel is remembered for the end of the
     // export.

@@ -22,17 +22,9 @@ SceneExporter::SceneExporter(Interface* ip_, INode* root, std::shared_ptr<Kov::O
                              std::set<INode*> changed)
     : ip(ip_),
       rootNode(root),
-      sceneApi(nullptr),
-      nodeCount(0),
-      nodesDone(0),
-      startTime(0),
-      endTime(0),
-      currentTime(0),
       ticksPerFrame(160),
       options(std::move(options_)),
-      changedNodes(std::move(changed)),
-      animationMode(false),
-      updateMode(false)
+      changedNodes(std::move(changed))
 {
     kovtest::FakeRun run;
     run.changedNodes = changedNodes;
