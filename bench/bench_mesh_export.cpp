@@ -6,7 +6,7 @@
 // the peak working set of the process (with the working set before the
 // first export, which holds the host's own mesh).
 //
-//   bench_mesh_export <case> <faces> [rounds] [frames] [folder]
+//   bench_mesh_export <case> <faces> [rounds] [frames] [folder] [workers]
 //
 //   case    smooth      a grid of quads, two smoothing groups (left and right
 //                       half), one texture channel, three sub-materials (bands)
@@ -18,6 +18,8 @@
 //           phases      the smooth and then the flat grid, each step of the
 //                       export timed on its own, round by round
 //   rounds  default 5; folder default the current folder
+//   workers how many workers share a large mesh out; default (0) one per
+//           core, at most 8
 //
 // Peak memory only makes sense with one case per process, which is why the
 // case is chosen on the command line.
@@ -194,43 +196,63 @@ void Phases(int faces, bool smooth)
     TriObject* tri = ConvertToTriObject(obj, 0, temporary);
 
     auto start = Clock::now();
-    Mesh mesh(tri->GetMesh());
+    std::unique_ptr<Mesh> copied(new Mesh(tri->GetMesh()));
+    const Mesh& mesh = *copied;
     const double copy = Milliseconds(start);
     start = Clock::now();
     const std::unique_ptr<NodeMaterials> materials = NodeMaterials::Create(mesh, node, 0);
     const double table = Milliseconds(start);
     start = Clock::now();
-    const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);
+    const unsigned workers = MeshWorkers(size_t(mesh.getNumFaces()));
+    std::unique_ptr<SplitVertexTable> split(
+        new SplitVertexTable(std::uint32_t(mesh.getNumVerts()),
+                             std::unique_ptr<WorkTeam>(workers > 1 ? new WorkTeam(workers) : nullptr)));
+    const double teamMs = Milliseconds(start);
+    start = Clock::now();
+    std::unique_ptr<std::vector<VertexNormal>> normals(
+        new std::vector<VertexNormal>(ComputeVertexNormals(tri->GetMesh(), split->team.get())));
     const double normalsMs = Milliseconds(start);
     const Matrix3 M = ObjectToNodeMatrix(node, 0);
 
-    kov::LightFileFactory factory("bench_mesh_phases.zev");
-    kov::kovSceneapi_oo writer(&factory);
-    SplitVertexTable split(std::uint32_t(mesh.getNumVerts()));
-    double build = 0.0, write = 0.0, clear = 0.0;
-    for (std::uint32_t entry = 0; entry < materials->slotCount; ++entry) {
-        std::shared_ptr<kov::TriangleObject> part;
-        ReplacedValues replaced;
-        start = Clock::now();
-        const bool mapped = BuildMeshPart(mesh, entry, *materials, split, normals, M, "Grid", part, replaced);
-        build += Milliseconds(start);
-        start = Clock::now();
-        if (part) {
-            part->setMaterial(materials->entries[entry]->material);
-            part->write(writer);
-            part->swapArrays(split.scratch.arrays);
+    double build = 0.0, write = 0.0, clear = 0.0, closed = 0.0;
+    {
+        kov::LightFileFactory factory("bench_mesh_phases.zev");
+        kov::kovSceneapi_oo writer(&factory);
+        for (std::uint32_t entry = 0; entry < materials->slotCount; ++entry) {
+            std::shared_ptr<kov::TriangleObject> part;
+            ReplacedValues replaced;
+            start = Clock::now();
+            const bool mapped =
+                BuildMeshPart(mesh, entry, *materials, *split, *normals, M, "Grid", part, replaced);
+            build += Milliseconds(start);
+            start = Clock::now();
+            if (part) {
+                part->setMaterial(materials->entries[entry]->material);
+                part->write(writer);
+                part->swapArrays(split->scratch.arrays);
+            }
+            part.reset();
+            write += Milliseconds(start);
+            start = Clock::now();
+            split->Clear();
+            clear += Milliseconds(start);
+            if (!mapped) break;
         }
-        part.reset();
-        write += Milliseconds(start);
         start = Clock::now();
-        split.Clear();
-        clear += Milliseconds(start);
-        if (!mapped) break;
     }
+    closed = Milliseconds(start);
+    start = Clock::now();
+    const unsigned teamSize = WorkersOf(split->team.get());
+    normals.reset();
+    split.reset();
+    copied.reset();
+    const double released = Milliseconds(start);
     std::printf(
-        "%s %d faces: mesh copy %.1f ms, material table %.1f ms, vertex normals %.1f ms, parts built %.1f ms, "
-        "parts written %.1f ms, split table cleared %.1f ms\n",
-        smooth ? "smooth" : "flat", faces, copy, table, normalsMs, build, write, clear);
+        "%s %d faces: mesh copy %.1f ms, material table %.1f ms, split table and %u workers %.1f ms, vertex "
+        "normals %.1f ms, parts built %.1f ms, parts written %.1f ms, split table cleared %.1f ms, file "
+        "closed %.1f ms, tables and copy released %.1f ms\n",
+        smooth ? "smooth" : "flat", faces, copy, table, teamSize, teamMs, normalsMs, build, write, clear,
+        closed, released);
     if (temporary) tri->DeleteMe();
 }
 
@@ -241,7 +263,7 @@ int main(int argc, char** argv)
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: bench_mesh_export smooth|flat|fan|deformable|phases <faces> [rounds] "
-                     "[frames] [folder]\n");
+                     "[frames] [folder] [workers]\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -249,6 +271,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const int frames = argc > 4 ? std::max(1, std::atoi(argv[4])) : 10;
     const std::string folder = argc > 5 ? argv[5] : ".";
+    if (argc > 6) SetMeshWorkLimits(unsigned(std::max(0, std::atoi(argv[6]))), kMeshWorkMinimumFaces);
 
     KovStandin_Reset();
     KovStandin_ClearScene();

@@ -9,6 +9,7 @@
 
 #include <triobj.h>
 
+#include "ParallelWork.h"
 #include "SmartMaterial.h"
 #include "TriangleObject.h"
 #include "Utilities.h"
@@ -205,10 +206,23 @@ private:
     std::vector<std::int32_t> slots;
 };
 
-SplitVertexTable::SplitVertexTable(std::uint32_t n)
-    : count(n), buckets(new SplitVertex*[n]()), blockShift_(4), used_(0)
+// The records of one worker, and the index of its long buckets.
+struct SplitVertexTable::Shard {
+    std::vector<std::unique_ptr<SplitVertex[]>> blocks;
+    std::size_t used = 0;          // records handed out since Clear
+    std::unique_ptr<Index> index;  // of the long buckets; null while there is none
+
+    bool Indexed(std::uint32_t vertex) const
+    {
+        return index && (index->marks[vertex / 64] >> (vertex % 64) & 1u) != 0;
+    }
+};
+
+SplitVertexTable::SplitVertexTable(std::uint32_t n, std::unique_ptr<WorkTeam> workers)
+    : count(n), buckets(new SplitVertex*[n]()), team(std::move(workers)), blockShift_(4)
 {
     while (blockShift_ < 12 && (std::uint32_t(1) << blockShift_) < n) ++blockShift_;
+    for (unsigned w = 0; w < WorkersOf(team.get()); ++w) shards_.emplace_back(new Shard);
 }
 
 SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
@@ -216,33 +230,31 @@ SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
 void SplitVertexTable::Clear()
 {
     std::fill(buckets, buckets + count, nullptr);
-    used_ = 0;
-    index_.reset();
+    for (const std::unique_ptr<Shard>& shard : shards_) {
+        shard->used = 0;
+        shard->index.reset();
+    }
 }
 
-SplitVertex* SplitVertexTable::NewRecord(const SplitVertex& candidate)
+SplitVertex* SplitVertexTable::NewRecord(Shard& shard, const SplitVertex& candidate)
 {
     const std::size_t blockSize = std::size_t(1) << blockShift_;
-    if (used_ == blocks_.size() * blockSize) blocks_.emplace_back(new SplitVertex[blockSize]);
-    SplitVertex* record = &blocks_[used_ >> blockShift_][used_ & (blockSize - 1)];
-    ++used_;
+    if (shard.used == shard.blocks.size() * blockSize) shard.blocks.emplace_back(new SplitVertex[blockSize]);
+    SplitVertex* record = &shard.blocks[shard.used >> blockShift_][shard.used & (blockSize - 1)];
+    ++shard.used;
     *record = candidate;
     record->next = nullptr;
     return record;
 }
 
-bool SplitVertexTable::Indexed(std::uint32_t vertex) const
+SplitVertex* SplitVertexTable::WorkerLookup(unsigned worker, std::uint32_t vertex,
+                                            const SplitVertex& candidate, bool hasUV, bool& added)
 {
-    return index_ && (index_->marks[vertex / 64] >> (vertex % 64) & 1u) != 0;
-}
-
-SplitVertex* SplitVertexTable::Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
-                                      bool& added)
-{
-    if (Indexed(vertex)) {
-        if (index_->hasUV == hasUV) return LookupIndexed(vertex, candidate, hasUV, added);
+    Shard& shard = *shards_[worker];
+    if (shard.Indexed(vertex)) {
+        if (shard.index->hasUV == hasUV) return LookupIndexed(shard, vertex, candidate, hasUV, added);
         // A part of the other kind in the same table: the index goes.
-        index_.reset();
+        shard.index.reset();
     }
     added = false;
     SplitVertex** link = &buckets[vertex];
@@ -251,27 +263,27 @@ SplitVertex* SplitVertexTable::Lookup(std::uint32_t vertex, const SplitVertex& c
         if (SameVertex(*r, candidate, hasUV)) return r;
         link = &r->next;
     }
-    SplitVertex* record = NewRecord(candidate);
+    SplitVertex* record = NewRecord(shard, candidate);
     *link = record;
     added = true;
-    if (length + 1 >= kIndexedLength) BuildIndex(vertex, hasUV);
+    if (length + 1 >= kIndexedLength) BuildIndex(shard, vertex, hasUV);
     return record;
 }
 
-void SplitVertexTable::BuildIndex(std::uint32_t vertex, bool hasUV)
+void SplitVertexTable::BuildIndex(Shard& shard, std::uint32_t vertex, bool hasUV)
 {
-    if (!index_) index_.reset(new Index(hasUV, count));
-    Index::Bucket& bucket = index_->buckets[vertex];
+    if (!shard.index) shard.index.reset(new Index(hasUV, count));
+    Index::Bucket& bucket = shard.index->buckets[vertex];
     bucket.length = 0;
-    for (SplitVertex* r = buckets[vertex]; r; r = r->next) index_->Add(vertex, bucket, r);
-    index_->marks[vertex / 64] |= std::uint64_t(1) << (vertex % 64);
+    for (SplitVertex* r = buckets[vertex]; r; r = r->next) shard.index->Add(vertex, bucket, r);
+    shard.index->marks[vertex / 64] |= std::uint64_t(1) << (vertex % 64);
 }
 
-SplitVertex* SplitVertexTable::LookupIndexed(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
-                                             bool& added)
+SplitVertex* SplitVertexTable::LookupIndexed(Shard& shard, std::uint32_t vertex, const SplitVertex& candidate,
+                                             bool hasUV, bool& added)
 {
     added = false;
-    Index& index = *index_;
+    Index& index = *shard.index;
     Index::Bucket& bucket = index.buckets[vertex];
     SplitVertex* found = nullptr;
     CellSpan span;
@@ -308,7 +320,7 @@ SplitVertex* SplitVertexTable::LookupIndexed(std::uint32_t vertex, const SplitVe
     }
     if (found) return found;
 
-    SplitVertex* record = NewRecord(candidate);
+    SplitVertex* record = NewRecord(shard, candidate);
     bucket.tail->next = record;
     index.Add(vertex, bucket, record);
     added = true;
@@ -358,6 +370,19 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     TriObject* tri = ConvertToTriObject(obj, t, temporary);
     if (!tri) return nullptr;
     ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
+    // A large mesh is worked on by a team, whose threads start, and make the
+    // heads of the normals table, while the mesh is copied; the split table
+    // holds the team.
+    const Mesh& source = tri->GetMesh();
+    const unsigned workers = MeshWorkers(size_t(std::max(source.getNumFaces(), 0)));
+    const std::size_t vertexCount = size_t(std::max(source.getNumVerts(), 0));
+    // Made before the team, so that the team, which waits for its work
+    // aside when it ends, goes first.
+    std::vector<VertexNormal> heads;
+    std::unique_ptr<WorkTeam> team;
+    if (workers > 1)
+        team.reset(new WorkTeam(
+            workers, [&heads, vertexCount]() { std::vector<VertexNormal>(vertexCount).swap(heads); }));
     std::unique_ptr<PreparedMesh> prepared(new PreparedMesh(tri));
     // From here on the prepared mesh's guard deletes the object.
     prepared->deleteTri.action.swap(deleteTri.action);
@@ -371,10 +396,12 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     prepared->replaced.Add("faces with a vertex outside the mesh, left out", broken);
 
     prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
+    prepared->splitTable.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts()), std::move(team)));
     // From the triangle object's own mesh: a copy of a mesh need not carry
     // the specified normals along.
-    prepared->normals = ComputeVertexNormals(tri->GetMesh());
-    prepared->splitTable.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
+    WorkTeam* const tableTeam = prepared->splitTable->team.get();
+    if (tableTeam) tableTeam->AwaitAside();
+    prepared->normals = ComputeVertexNormals(tri->GetMesh(), tableTeam, &heads);
     prepared->M = ObjectToNodeMatrix(node, t);
     return prepared;
 }
@@ -389,46 +416,47 @@ int PartChannel(const MaterialEntry& entry)
     return -1;
 }
 
-// Per texture vertex a value made once per part, when a corner first needs
-// it: the stamps tell the values of this part from those of earlier ones.
-class PartValues {
-public:
-    PartValues(std::vector<Point3>& values, std::vector<std::uint32_t>& stamps, std::uint32_t stamp,
-               std::size_t count)
-        : values_(values), stamps_(stamps), stamp_(stamp)
-    {
-        if (values_.size() < count) {
-            values_.resize(count);
-            stamps_.resize(count, 0);
-        }
-    }
+// A corner's entry in the part's corner table: its record, with the low bit
+// set at the corner that added the record (records are aligned to more than
+// two bytes).
+std::uintptr_t CornerEntry(const SplitVertex* record, bool added)
+{
+    return reinterpret_cast<std::uintptr_t>(record) | (added ? 1u : 0u);
+}
+SplitVertex* CornerRecord(std::uintptr_t entry)
+{
+    return reinterpret_cast<SplitVertex*>(entry & ~std::uintptr_t(1));
+}
+bool AddedAt(std::uintptr_t entry) { return (entry & 1u) != 0; }
 
-    // The value at i, made by make() unless this part made it already.
+// The coordinates of the texture vertices that a worker met last, after the
+// entry's UV transform: neighbouring faces share most of theirs.
+class UVCache {
+public:
+    UVCache() : slots_(kSize) {}
+
+    // The value of texture vertex t, made by make() unless it is held.
     template <class Make>
-    const Point3& At(std::size_t i, const Make& make)
+    Point3 At(DWORD t, const Make& make)
     {
-        if (stamps_[i] != stamp_) {
-            values_[i] = make();
-            stamps_[i] = stamp_;
+        Slot& slot = slots_[t & (kSize - 1)];
+        if (!slot.held || slot.vertex != t) {
+            slot.value = make();
+            slot.vertex = t;
+            slot.held = true;
         }
-        return values_[i];
+        return slot.value;
     }
 
 private:
-    std::vector<Point3>& values_;
-    std::vector<std::uint32_t>& stamps_;
-    std::uint32_t stamp_;
+    static const std::size_t kSize = 4096;
+    struct Slot {
+        Point3 value;
+        DWORD vertex = 0;
+        bool held = false;
+    };
+    std::vector<Slot> slots_;
 };
-
-// A new stamp for a part; the stamps start again when they run out.
-std::uint32_t NextStamp(SplitVertexTable::PartScratch& scratch)
-{
-    if (++scratch.stamp == 0) {
-        std::fill(scratch.uvStamps.begin(), scratch.uvStamps.end(), 0);
-        scratch.stamp = 1;
-    }
-    return scratch.stamp;
-}
 
 }  // namespace
 
@@ -444,136 +472,203 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     for (std::uint32_t s = 0; s < slots && !mapped; ++s) mapped = nodeMaterials.slotToEntry[s] == entry;
     if (!mapped) return false;
 
-    // First the corners are shared out, then the part is emitted in one go,
-    // so that its arrays are made at their final size.
+    // The part's faces, in index order, and the span of their vertices, to
+    // be shared out among the workers: per range of faces, first counted,
+    // then written where the faces of the ranges before end.
     SplitVertexTable::PartScratch& scratch = table.scratch;
-    const std::uint32_t stamp = NextStamp(scratch);
-    std::vector<std::int32_t>& corners = scratch.corners;
-    std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emitted;
-    corners.clear();
-    emitted.clear();
-    // Room for every corner, taken up only as far as it is used, so that
-    // neither array moves while it grows.
-    corners.reserve(size_t(mesh.numFaces) * 3);
-    emitted.reserve(size_t(mesh.numFaces) * 3);
-    const std::size_t firstRecord = table.RecordCount();
+    WorkTeam* const team = table.team.get();
+    const unsigned workers = WorkersOf(team);
+    const std::size_t meshFaces = std::size_t(std::max(mesh.numFaces, 0));
+    std::vector<std::size_t> firstFace(workers + 1, 0);
+    std::vector<DWORD> lowest(workers, DWORD(mesh.numVerts)), highest(workers, 0);
+    std::int32_t* faces = nullptr;
+    const auto partFaces = [&](unsigned w, std::int32_t* out) {
+        const WorkShare share(w, workers, meshFaces);
+        std::size_t n = 0;
+        DWORD low = DWORD(mesh.numVerts), high = 0;
+        // Faces come in runs of one material id.
+        std::uint32_t lastMaterialId = 0;
+        bool lastInPart = nodeMaterials.slotToEntry[0] == entry;
+        for (std::size_t i = share.begin; i < share.end; ++i) {
+            const std::int32_t f = std::int32_t(i);
+            const Face& face = mesh.faces[f];
+            const std::uint32_t materialId = (face.flags >> 16) & 0xFFFF;
+            if (materialId != lastMaterialId) {
+                lastMaterialId = materialId;
+                lastInPart = nodeMaterials.slotToEntry[materialId % slots] == entry;
+            }
+            if (!lastInPart || !FaceInMesh(mesh, f)) continue;
+            if (out) {
+                out[n] = f;
+            } else {
+                low = std::min(low, std::min(face.v[0], std::min(face.v[1], face.v[2])));
+                high = std::max(high, std::max(face.v[0], std::max(face.v[1], face.v[2])));
+            }
+            ++n;
+        }
+        if (!out) {
+            lowest[w] = low;
+            highest[w] = high;
+        }
+        return n;
+    };
+    RunWorkers(team, [&](unsigned w) { firstFace[w + 1] = partFaces(w, nullptr); });
+    for (unsigned w = 0; w < workers; ++w) firstFace[w + 1] += firstFace[w];
+    const std::size_t faceCount = firstFace[workers];
+    if (faceCount == 0) return true;
+    const DWORD vertexLow = *std::min_element(lowest.begin(), lowest.end());
+    const DWORD vertexHigh = *std::max_element(highest.begin(), highest.end());
+    const Shares vertexShares(workers, std::size_t(vertexHigh) + 1, vertexLow);
+    faces = scratch.faces.Take(faceCount);
+    RunWorkers(team, [&](unsigned w) { partFaces(w, faces + firstFace[w]); });
 
-    bool firstFace = true;
     bool hasUV = false;
     const UVVert* tverts = nullptr;
     const TVFace* tfaces = nullptr;
     DWORD tvertCount = 0;
     std::int32_t tfaceCount = 0;
-    const Matrix3* uvTransform = nullptr;
-    std::unique_ptr<PartValues> uvs;
-    // Faces come in runs of one material id.
-    std::uint32_t lastMaterialId = 0;
-    bool lastInPart = nodeMaterials.slotToEntry[0] == entry;
-
-    for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
-        const Face& face = mesh.faces[f];
-        const std::uint32_t materialId = (face.flags >> 16) & 0xFFFF;
-        if (materialId != lastMaterialId) {
-            lastMaterialId = materialId;
-            lastInPart = nodeMaterials.slotToEntry[materialId % slots] == entry;
-        }
-        if (!lastInPart) continue;
-        if (!FaceInMesh(mesh, f)) continue;
-        if (firstFace) {
-            firstFace = false;
-            const MaterialEntry& materialEntry = *nodeMaterials.entries[entryIndex];
-            const int channel = PartChannel(materialEntry);
-            if (channel >= 0) {
-                tverts = mesh.mapVerts(channel);
-                tfaces = mesh.mapFaces(channel);
-                hasUV = tverts && tfaces;
-                const int n = mesh.getNumMapVerts(channel);
-                tvertCount = n > 0 ? DWORD(n) : 0;
-                // The channel is only read here; the SDK offers it through a
-                // non-const accessor alone.
-                tfaceCount = const_cast<Mesh&>(mesh).Map(channel).getNumFaces();
-                uvTransform = &materialEntry.uvTransform;
-                // The last place stands for every texture vertex outside
-                // the channel, and for every corner of a face past the
-                // channel's faces: each has no texture coordinate and counts
-                // as the origin.
-                if (hasUV) uvs.reset(new PartValues(scratch.uvs, scratch.uvStamps, stamp, tvertCount + 1));
-            }
-        }
-
-        const std::uint32_t bits = face.smGroup;
-        for (int k = 0; k < 3; ++k) {
-            const DWORD vi = face.v[k];
-            SplitVertex candidate;
-            candidate.normal = normals[vi].GetNormalForFace(f, bits);
-            if (hasUV) {
-                const DWORD ti = f < tfaceCount ? tfaces[f].t[k] : tvertCount;
-                const bool inside = ti < tvertCount;
-                if (!inside) replaced.Add("corners without a texture coordinate, set to the origin");
-                const Point3& uv = uvs->At(inside ? ti : tvertCount, [&]() {
-                    return (inside ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f)) * *uvTransform;
-                });
-                candidate.u = uv.x;
-                candidate.v = uv.y;
-            }
-            candidate.index = std::int32_t(emitted.size());
-            bool added = false;
-            const SplitVertex* record = table.Lookup(vi, candidate, hasUV, added);
-            if (added) emitted.push_back({vi, f});
-            corners.push_back(record->index);
-        }
+    const MaterialEntry& materialEntry = *nodeMaterials.entries[entryIndex];
+    const Matrix3& uvTransform = materialEntry.uvTransform;
+    const int channel = PartChannel(materialEntry);
+    if (channel >= 0) {
+        tverts = mesh.mapVerts(channel);
+        tfaces = mesh.mapFaces(channel);
+        hasUV = tverts && tfaces;
+        const int n = mesh.getNumMapVerts(channel);
+        tvertCount = n > 0 ? DWORD(n) : 0;
+        // The channel is only read here; the SDK offers it through a
+        // non-const accessor alone.
+        tfaceCount = const_cast<Mesh&>(mesh).Map(channel).getNumFaces();
     }
-    if (emitted.empty()) return true;
+
+    // The work is shared out in four steps, each worker writing only its own
+    // share, so that the part is the same with any number of workers:
+    // 1. per range of vertices, the corners are shared out in face order,
+    //    each corner taking the record that it matches or adds;
+    // 2. per range of corners, the records added there are counted;
+    // 3. then numbered, in the order of the corners that added them, which
+    //    is the order of first use;
+    // 4. the triangles take their corners' numbers, and the emitted
+    //    vertices are written, per range of each.
+    const std::size_t cornerCount = faceCount * 3;
+    std::uintptr_t* const corners = scratch.corners.Take(cornerCount);
+    std::vector<ReplacedValues> found(workers);
+    RunWorkers(team, [&](unsigned w) {
+        const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
+        UVCache uvCache;
+        for (std::size_t r = 0; r < faceCount; ++r) {
+            const std::int32_t f = faces[r];
+            const Face& face = mesh.faces[f];
+            for (int k = 0; k < 3; ++k) {
+                const DWORD vi = face.v[k];
+                if (vi < lo || vi >= hi) continue;
+                SplitVertex candidate;
+                candidate.normal = normals[vi].GetNormalForFace(f, face.smGroup);
+                if (hasUV) {
+                    // A corner whose face lies past the channel's faces, or
+                    // whose texture vertex lies outside the channel, counts
+                    // as the origin.
+                    const DWORD ti = f < tfaceCount ? tfaces[f].t[k] : tvertCount;
+                    const bool inside = ti < tvertCount;
+                    if (!inside) found[w].Add("corners without a texture coordinate, set to the origin");
+                    const Point3 uv = uvCache.At(inside ? ti : tvertCount, [&]() {
+                        return (inside ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f)) * uvTransform;
+                    });
+                    candidate.u = uv.x;
+                    candidate.v = uv.y;
+                }
+                bool added = false;
+                const SplitVertex* record = table.WorkerLookup(w, vi, candidate, hasUV, added);
+                corners[r * 3 + size_t(k)] = CornerEntry(record, added);
+            }
+        }
+    });
+
+    std::vector<std::size_t> firstIndex(workers + 1, 0);
+    RunWorkers(team, [&](unsigned w) {
+        const WorkShare share(w, workers, cornerCount);
+        std::size_t n = 0;
+        for (std::size_t c = share.begin; c < share.end; ++c) n += AddedAt(corners[c]) ? 1 : 0;
+        firstIndex[w + 1] = n;
+    });
+    for (unsigned w = 0; w < workers; ++w) firstIndex[w + 1] += firstIndex[w];
+    const std::size_t count = firstIndex[workers];
+    std::uint32_t* const emitted = scratch.emitted.Take(count);
+    RunWorkers(team, [&](unsigned w) {
+        const WorkShare share(w, workers, cornerCount);
+        std::size_t index = firstIndex[w];
+        for (std::size_t c = share.begin; c < share.end; ++c) {
+            if (!AddedAt(corners[c])) continue;
+            // Only this worker writes the record, and no worker reads it.
+            CornerRecord(corners[c])->index = std::int32_t(index);
+            emitted[index++] = std::uint32_t(c);
+        }
+    });
 
     // The part's arrays are filled in place, in the memory of the last part
     // written where it was handed back.
     kov::TriangleObject::Arrays& arrays = scratch.arrays;
-    const std::size_t count = emitted.size();
     arrays.vertices.clear();
     arrays.vertices.resize(count * 3);
     arrays.normals.clear();
     arrays.normals.resize(count * 3);
     arrays.uv.clear();
     arrays.uv.resize(hasUV ? count * 2 : 0);
-    arrays.triangles.assign(corners.begin(), corners.end());
-    float* position = arrays.vertices.data();
-    float* normal = arrays.normals.data();
-    float* uv = arrays.uv.data();
-    // Neighbouring corners of a face often carry the same normal.
-    Point3 lastNormal, lastWritten;
-    bool haveLast = false;
-    for (size_t i = 0; i < count; ++i, position += 3, normal += 3) {
-        // Every record added for this part was emitted, in this order.
-        const SplitVertex& record = table.Record(firstRecord + i);
-        const SplitVertexTable::PartScratch::Emitted& e = emitted[i];
-        const Point3 p = mesh.verts[e.vertex] * M;
-        const char* const notFinite = "vertex coordinates not finite, set to 0";
-        position[0] = FiniteOrZero(p.x, replaced, notFinite);
-        position[1] = FiniteOrZero(p.y, replaced, notFinite);
-        position[2] = FiniteOrZero(p.z, replaced, notFinite);
-        const Point3& n = record.normal;
-        if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
-            lastNormal = n;
-            lastWritten = VectorTransform(M, n).Normalize();
-            haveLast = true;
+    arrays.triangles.clear();
+    arrays.triangles.resize(cornerCount);
+    std::vector<ReplacedValues> emittedFound(workers);
+    RunWorkers(team, [&](unsigned w) {
+        const WorkShare cornerShare(w, workers, cornerCount);
+        std::int32_t* triangles = arrays.triangles.data();
+        for (std::size_t c = cornerShare.begin; c < cornerShare.end; ++c)
+            triangles[c] = CornerRecord(corners[c])->index;
+
+        const WorkShare share(w, workers, count);
+        ReplacedValues& replacedHere = emittedFound[w];
+        float* position = arrays.vertices.data() + share.begin * 3;
+        float* normal = arrays.normals.data() + share.begin * 3;
+        float* uv = arrays.uv.data() + (hasUV ? share.begin * 2 : 0);
+        // Neighbouring corners of a face often carry the same normal.
+        Point3 lastNormal, lastWritten;
+        bool haveLast = false;
+        for (std::size_t i = share.begin; i < share.end; ++i, position += 3, normal += 3) {
+            const std::size_t c = emitted[i];
+            const SplitVertex& record = *CornerRecord(corners[c]);
+            const std::int32_t f = faces[c / 3];
+            const Point3 p = mesh.verts[mesh.faces[f].v[c % 3]] * M;
+            const char* const notFinite = "vertex coordinates not finite, set to 0";
+            position[0] = FiniteOrZero(p.x, replacedHere, notFinite);
+            position[1] = FiniteOrZero(p.y, replacedHere, notFinite);
+            position[2] = FiniteOrZero(p.z, replacedHere, notFinite);
+            const Point3& n = record.normal;
+            if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
+                lastNormal = n;
+                lastWritten = VectorTransform(M, n).Normalize();
+                haveLast = true;
+            }
+            Point3 written = lastWritten;
+            if (!IsFinite(written)) {
+                written = FaceNormal(mesh, mesh.faces[f], M);
+                replacedHere.Add("normals not finite, set to the face normal or 0 0 1");
+            }
+            normal[0] = written.x;
+            normal[1] = written.y;
+            normal[2] = written.z;
+            // Corners were shared by the coordinates as they came (a
+            // difference that is no number counts as within).
+            if (hasUV) {
+                const char* const uvNotFinite = "texture coordinates not finite, set to 0";
+                uv[0] = FiniteOrZero(record.u, replacedHere, uvNotFinite);
+                uv[1] = FiniteOrZero(record.v, replacedHere, uvNotFinite);
+                uv += 2;
+            }
         }
-        Point3 written = lastWritten;
-        if (!IsFinite(written)) {
-            written = FaceNormal(mesh, mesh.faces[e.face], M);
-            replaced.Add("normals not finite, set to the face normal or 0 0 1");
-        }
-        normal[0] = written.x;
-        normal[1] = written.y;
-        normal[2] = written.z;
-        // Corners were shared by the coordinates as they came (a difference
-        // that is no number counts as within).
-        if (hasUV) {
-            const char* const uvNotFinite = "texture coordinates not finite, set to 0";
-            uv[0] = FiniteOrZero(record.u, replaced, uvNotFinite);
-            uv[1] = FiniteOrZero(record.v, replaced, uvNotFinite);
-            uv += 2;
-        }
-    }
+    });
+    // As one worker would have told them: the corners first, then the
+    // emitted vertices in order.
+    for (const ReplacedValues& values : found) replaced.Merge(values);
+    for (const ReplacedValues& values : emittedFound) replaced.Merge(values);
+
     auto tri = std::make_shared<kov::TriangleObject>(name);
     tri->swapArrays(arrays);
     part = tri;

@@ -4,6 +4,7 @@
 // building of one part's triangle object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "MaxIncludes.h"
 #include "Utilities.h"
 #include "NodeMaterials.h"
+#include "ParallelWork.h"
 #include "ScopeGuard.h"
 #include "TriangleObject.h"
 #include "VertexNormals.h"
@@ -33,16 +35,20 @@ struct SplitVertex {
 };
 
 // One bucket per mesh vertex, each a chain of the vertices emitted for it in
-// emission order. Owns the array and every record; records come from a pool
+// emission order. Owns the array and every record; records come from pools
 // that Clear empties and the next part fills again.
 //
 // A corner's candidates are the records of its own bucket alone. A bucket
 // that grows long (a vertex at which many faces differ, such as the centre
 // of a flat fan) gets an index by normal and texture coordinate, so that a
 // lookup there costs about the same as in a short bucket.
+//
+// A part built by several workers gives each worker the buckets of a range
+// of vertices, and a pool and an index of its own (WorkerLookup).
 class SplitVertexTable {
 public:
-    explicit SplitVertexTable(std::uint32_t n);
+    // With the team, if any, that shares the parts out.
+    explicit SplitVertexTable(std::uint32_t n, std::unique_ptr<WorkTeam> workers = nullptr);
     ~SplitVertexTable();
     SplitVertexTable(const SplitVertexTable&) = delete;
     SplitVertexTable& operator=(const SplitVertexTable&) = delete;
@@ -57,52 +63,61 @@ public:
     // whose texture coordinate, agree with the candidate's within the
     // single-precision epsilon. When none does, a copy of the candidate is
     // appended to the bucket, `added` is set, and the copy is returned.
-    SplitVertex* Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
-
-    // The records handed out since Clear, in the order they were appended.
-    std::size_t RecordCount() const { return used_; }
-    const SplitVertex& Record(std::size_t i) const
+    SplitVertex* Lookup(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added)
     {
-        return blocks_[i >> blockShift_][i & ((std::size_t(1) << blockShift_) - 1)];
+        return WorkerLookup(0, vertex, candidate, hasUV, added);
     }
+    // Lookup for one worker of the team, with the pool and the index of that
+    // worker: workers may run side by side as long as no two of them look up
+    // the same vertex.
+    SplitVertex* WorkerLookup(unsigned worker, std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
+                              bool& added);
 
     std::uint32_t count;
     SplitVertex** buckets;
+    // The workers among which the parts are shared out; null for one.
+    std::unique_ptr<WorkTeam> team;
 
     // Working storage of the part being built, kept from part to part so
     // that its memory serves them all.
     struct PartScratch {
-        std::vector<std::int32_t> corners;  // three emitted indices per face
-        // An emitted vertex: its mesh vertex, and the face it was first met
-        // in, for a normal that is not finite.
-        struct Emitted {
-            std::uint32_t vertex;
-            std::int32_t face;
+        // Storage that is never filled in one go: each worker writes its own
+        // share, so that fresh memory is first touched by many threads.
+        template <class T>
+        struct Room {
+            T* Take(std::size_t n)
+            {
+                if (n > capacity) {
+                    data.reset(new T[n]);
+                    capacity = n;
+                }
+                return data.get();
+            }
+            std::unique_ptr<T[]> data;
+            std::size_t capacity = 0;
         };
-        std::vector<Emitted> emitted;
-        // Per texture vertex its coordinate after the entry's UV transform,
-        // valid where its stamp is the part's.
-        std::vector<Point3> uvs;
-        std::vector<std::uint32_t> uvStamps;
-        std::uint32_t stamp = 0;
+        Room<std::int32_t> faces;  // the part's faces, in index order
+        // Per corner its record, the low bit set at the corner that added
+        // it; then per emitted vertex the corner that added it.
+        Room<std::uintptr_t> corners;
+        Room<std::uint32_t> emitted;
         // The arrays of the last part written, for the next part to fill.
         kov::TriangleObject::Arrays arrays;
     } scratch;
 
 private:
     struct Index;
+    struct Shard;
 
-    SplitVertex* NewRecord(const SplitVertex& candidate);
-    SplitVertex* LookupIndexed(std::uint32_t vertex, const SplitVertex& candidate, bool hasUV, bool& added);
-    void BuildIndex(std::uint32_t vertex, bool hasUV);
-    bool Indexed(std::uint32_t vertex) const;
+    SplitVertex* NewRecord(Shard& shard, const SplitVertex& candidate);
+    SplitVertex* LookupIndexed(Shard& shard, std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
+                               bool& added);
+    void BuildIndex(Shard& shard, std::uint32_t vertex, bool hasUV);
 
-    // The record pool, in blocks of 2^blockShift_ records: up to 4096, fewer
-    // for a small mesh.
-    std::vector<std::unique_ptr<SplitVertex[]>> blocks_;
+    // One pool per worker (the first serves Lookup), in blocks of
+    // 2^blockShift_ records: up to 4096, fewer for a small mesh.
+    std::vector<std::unique_ptr<Shard>> shards_;
     int blockShift_;
-    std::size_t used_;              // records handed out since Clear
-    std::unique_ptr<Index> index_;  // of the long buckets; null while there is none
 };
 
 // Objects that are never exported as meshes: the host's bone object while

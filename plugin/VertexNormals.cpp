@@ -8,6 +8,8 @@
 #include <MeshNormalSpec.h>
 #include <mesh.h>
 
+#include "ParallelWork.h"
+
 VertexNormal::VertexNormal() : normal(0.0f, 0.0f, 0.0f), smoothing(0), initialised(0) {}
 
 VertexNormal::~VertexNormal()
@@ -187,55 +189,96 @@ float CornerAngle(const Mesh& mesh, std::int32_t face, int corner)
     return TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d) ? std::acos(d) : 0.0f;
 }
 
-std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh)
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::vector<VertexNormal>* heads)
 {
     MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    std::vector<VertexNormal> normals(size_t(mesh.numVerts > 0 ? mesh.numVerts : 0));
-    // Made at the first face without smoothing groups.
+    const std::size_t vertexCount = size_t(mesh.numVerts > 0 ? mesh.numVerts : 0);
+    std::vector<VertexNormal> normals;
+    if (heads && heads->size() == vertexCount)
+        normals.swap(*heads);
+    else
+        normals = std::vector<VertexNormal>(vertexCount);
+    // The unit normals of the faces without smoothing groups, when there are
+    // any; each is written by the worker of the face's first vertex.
     std::shared_ptr<std::vector<Point3>> flat;
-    ArcCosines arcCosines(mesh.numFaces);
+    for (std::int32_t f = 0; f < mesh.numFaces && !flat; ++f)
+        if (FaceInMesh(mesh, f) && mesh.faces[f].smGroup == 0)
+            flat = std::make_shared<std::vector<Point3>>(size_t(mesh.numFaces));
+    // Set by the workers where a vertex has a corner of such a face; the
+    // heads are given the shared table afterwards, on one thread.
+    std::vector<std::uint8_t> usesFlat(flat ? vertexCount : 0, 0);
 
-    for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
-        if (!FaceInMesh(mesh, f)) continue;
-        Face& face = mesh.faces[f];
-        const Point3& p0 = mesh.verts[face.v[0]];
-        const Point3& p1 = mesh.verts[face.v[1]];
-        const Point3& p2 = mesh.verts[face.v[2]];
-        // Edge k leaves corner k and enters corner k + 1.
-        const Point3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
-        // Twice the face's area long, so that larger faces weigh more.
-        const Point3 nf = e0 ^ e1;
-        const std::uint32_t bits = face.smGroup;
-        float weights[3] = {0.0f, 0.0f, 0.0f};
-        if (bits == 0) {
-            if (!flat) flat = std::make_shared<std::vector<Point3>>(size_t(mesh.numFaces));
-            (*flat)[size_t(f)] = Normalize(nf);
-        } else {
-            const Edge edges[3] = {Edge(e0), Edge(e1), Edge(e2)};
-            for (int k = 0; k < 3; ++k) {
-                const Edge& leaving = edges[k];
-                const Edge& entering = edges[(k + 2) % 3];
-                float d;
-                if (TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d))
-                    weights[k] = arcCosines.Of(d);
+    // Each worker adds the corners of its own range of vertices, face by
+    // face in index order, as one worker would add them all. So that a
+    // worker need not read every face, each face first gets the set of the
+    // workers whose vertices it has, a bit per worker.
+    const unsigned workers = WorkersOf(team);
+    const Shares vertexShares(workers, vertexCount);
+    const std::size_t faceCount = size_t(std::max(mesh.numFaces, 0));
+    std::unique_ptr<std::uint8_t[]> owners(workers > 1 ? new std::uint8_t[faceCount] : nullptr);
+    if (owners) {
+        RunWorkers(team, [&](unsigned w) {
+            const WorkShare share(w, workers, faceCount);
+            for (std::size_t f = share.begin; f < share.end; ++f) {
+                const std::int32_t face = std::int32_t(f);
+                std::uint8_t set = 0;
+                if (FaceInMesh(mesh, face))
+                    for (int k = 0; k < 3; ++k)
+                        set |= std::uint8_t(1u << vertexShares.Of(mesh.faces[face].v[k]));
+                owners[f] = set;
             }
-        }
-
-        for (int k = 0; k < 3; ++k) {
-            VertexNormal& head = normals[face.v[k]];
-            Point3 given;
-            if (ExplicitNormal(spec, f, k, given)) {
-                head.SetSpecifiedNormal(given, f);
-            } else if (bits == 0) {
-                // The face's own normal serves this corner; it replaces what
-                // an earlier corner of the face at this vertex specified.
-                if (head.flatNormals != flat) head.flatNormals = flat;
-                head.specified.ForgetLast(f);
-            } else {
-                head.AddNormal(nf * weights[k], bits);
-            }
-        }
+        });
     }
-    for (VertexNormal& head : normals) head.Normalize();
+    RunWorkers(team, [&](unsigned w) {
+        const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
+        const std::uint8_t bit = std::uint8_t(1u << w);
+        ArcCosines arcCosines(mesh.numFaces);
+        for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
+            if (owners ? (owners[size_t(f)] & bit) == 0 : !FaceInMesh(mesh, f)) continue;
+            Face& face = mesh.faces[f];
+            bool mine[3];
+            for (int k = 0; k < 3; ++k) mine[k] = face.v[k] >= lo && face.v[k] < hi;
+            const Point3& p0 = mesh.verts[face.v[0]];
+            const Point3& p1 = mesh.verts[face.v[1]];
+            const Point3& p2 = mesh.verts[face.v[2]];
+            // Edge k leaves corner k and enters corner k + 1.
+            const Point3 e0 = p1 - p0, e1 = p2 - p1, e2 = p0 - p2;
+            // Twice the face's area long, so that larger faces weigh more.
+            const Point3 nf = e0 ^ e1;
+            const std::uint32_t bits = face.smGroup;
+            float weights[3] = {0.0f, 0.0f, 0.0f};
+            if (bits == 0) {
+                if (mine[0]) (*flat)[size_t(f)] = Normalize(nf);
+            } else {
+                const Edge edges[3] = {Edge(e0), Edge(e1), Edge(e2)};
+                for (int k = 0; k < 3; ++k) {
+                    const Edge& leaving = edges[k];
+                    const Edge& entering = edges[(k + 2) % 3];
+                    float d;
+                    if (TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d))
+                        weights[k] = arcCosines.Of(d);
+                }
+            }
+
+            for (int k = 0; k < 3; ++k) {
+                if (!mine[k]) continue;
+                VertexNormal& head = normals[face.v[k]];
+                Point3 given;
+                if (ExplicitNormal(spec, f, k, given)) {
+                    head.SetSpecifiedNormal(given, f);
+                } else if (bits == 0) {
+                    // The face's own normal serves this corner; it replaces what
+                    // an earlier corner of the face at this vertex specified.
+                    usesFlat[face.v[k]] = 1;
+                    head.specified.ForgetLast(f);
+                } else {
+                    head.AddNormal(nf * weights[k], bits);
+                }
+            }
+        }
+        for (std::size_t v = lo; v < hi; ++v) normals[v].Normalize();
+    });
+    for (std::size_t v = 0; v < usesFlat.size(); ++v)
+        if (usesFlat[v]) normals[v].flatNormals = flat;
     return normals;
 }

@@ -12,6 +12,7 @@
 #include "MaxIncludes.h"
 
 class Mesh;
+class WorkTeam;
 
 // The normals specified for single faces at one vertex, by face in ascending
 // order. Most vertices have none, so the list is held apart and costs one
@@ -95,8 +96,11 @@ private:
 // as they stand; a face without smoothing groups is flat and keeps its own
 // unit normal at each of its corners; the other corners add the face normal
 // weighted by CornerAngle. Faces that name a vertex outside the mesh are
-// left out.
-std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh);
+// left out. A team shares the vertices out among its workers; `heads`, when
+// given, are the table's heads made ahead (one per vertex, none used yet),
+// which it takes over.
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team = nullptr,
+                                               std::vector<VertexNormal>* heads = nullptr);
 
 // The weight of face at one corner: the angle between the directions of the
 // edge entering the corner and the edge leaving it; 0 when either has no

@@ -1,0 +1,183 @@
+// Workers on threads of their own for the large meshes.
+#include "ParallelWork.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+const std::size_t kMeshWorkMinimumFaces = 32768;
+
+namespace {
+
+const unsigned kMostWorkers = 8;
+
+unsigned workerLimit = 0;
+std::size_t minimumFaces = kMeshWorkMinimumFaces;
+
+// How long a worker, or the caller of Run, waits awake before it sleeps:
+// waking a sleeping thread costs far more than a step of the mesh work.
+const std::chrono::milliseconds kAwake(20);
+
+// Waits until ready() holds, first awake for a moment, then asleep on cv.
+template <class Ready>
+void Await(std::mutex& mutex, std::condition_variable& cv, const Ready& ready)
+{
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() > until) {
+            std::unique_lock<std::mutex> lock(mutex);
+            cv.wait(lock, ready);
+            return;
+        }
+        std::this_thread::yield();
+    }
+}
+
+}  // namespace
+
+void SetMeshWorkLimits(unsigned workers, std::size_t minimum)
+{
+    workerLimit = workers;
+    minimumFaces = minimum;
+}
+
+unsigned MeshWorkers(std::size_t faces)
+{
+    if (faces < minimumFaces) return 1;
+    if (workerLimit > 0) return workerLimit;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::max(1u, std::min(cores, kMostWorkers));
+}
+
+WorkTeam::WorkTeam(unsigned workers, std::function<void()> aside)
+    : workers_(std::max(1u, workers)),
+      threads_(workers_ - 1),
+      running_(0),
+      launched_(false),
+      aside_(std::move(aside)),
+      generation_(0),
+      pending_(0),
+      stop_(false),
+      work_(nullptr),
+      failures_(workers_)
+{
+    if (workers_ > 1) {
+        try {
+            threads_[0] = std::thread(&WorkTeam::Launch, this);
+            return;
+        } catch (const std::system_error&) {
+        }
+    }
+    // Every worker runs on the caller, and so does the work aside.
+    DoAside();
+    launched_ = true;
+}
+
+void WorkTeam::DoAside()
+{
+    if (!aside_) return;
+    try {
+        aside_();
+    } catch (...) {
+        asideFailure_ = std::current_exception();
+    }
+    aside_ = nullptr;
+}
+
+void WorkTeam::AwaitAside()
+{
+    AwaitLaunch();
+    if (asideFailure_) {
+        const std::exception_ptr failure = asideFailure_;
+        asideFailure_ = nullptr;
+        std::rethrow_exception(failure);
+    }
+}
+
+WorkTeam::~WorkTeam()
+{
+    AwaitLaunch();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_)
+        if (thread.joinable()) thread.join();
+}
+
+void WorkTeam::Launch()
+{
+    unsigned running = 1;
+    for (unsigned w = 2; w < workers_; ++w, ++running) {
+        try {
+            threads_[w - 1] = std::thread(&WorkTeam::Serve, this, w);
+        } catch (const std::system_error&) {
+            break;  // the workers without a thread run on the caller
+        }
+    }
+    DoAside();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = running;
+        launched_ = true;
+    }
+    done_.notify_all();
+    Serve(1);
+}
+
+void WorkTeam::AwaitLaunch()
+{
+    Await(mutex_, done_, [&]() { return launched_.load(); });
+}
+
+void WorkTeam::Do(unsigned w)
+{
+    try {
+        (*work_)(w);
+    } catch (...) {
+        failures_[w] = std::current_exception();
+    }
+}
+
+void WorkTeam::Serve(unsigned w)
+{
+    std::uint64_t seen = 0;
+    for (;;) {
+        Await(mutex_, wake_, [&]() { return stop_.load() || generation_.load() != seen; });
+        if (stop_) return;
+        seen = generation_.load();
+        Do(w);
+        if (pending_.fetch_sub(1) == 1) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.notify_one();
+        }
+    }
+}
+
+void WorkTeam::Run(const std::function<void(unsigned)>& work)
+{
+    AwaitLaunch();
+    work_ = &work;
+    std::fill(failures_.begin(), failures_.end(), nullptr);
+    pending_ = running_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;
+    }
+    wake_.notify_all();
+    Do(0);
+    for (unsigned w = running_ + 1; w < workers_; ++w) Do(w);
+    Await(mutex_, done_, [&]() { return pending_.load() == 0; });
+    work_ = nullptr;
+    for (const std::exception_ptr& failure : failures_)
+        if (failure) std::rethrow_exception(failure);
+}
+
+void RunWorkers(WorkTeam* team, const std::function<void(unsigned)>& work)
+{
+    if (team)
+        team->Run(work);
+    else
+        work(0);
+}

@@ -1,0 +1,116 @@
+// Sharing the work on a large mesh out over the processor's cores. Each
+// piece of work writes only what is its own, so that the result is the same
+// with any number of workers.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// How many workers a mesh with this many faces gets: 1 below the size at
+// which threads pay off, else one per core, at most 8.
+unsigned MeshWorkers(std::size_t faces);
+
+// Replaces the limits of MeshWorkers: `workers` (0: one per core, at most 8)
+// from `minimumFaces` faces on. For tests, which share out the work on small
+// meshes; SetMeshWorkLimits(0, kMeshWorkMinimumFaces) restores the defaults.
+void SetMeshWorkLimits(unsigned workers, std::size_t minimumFaces);
+extern const std::size_t kMeshWorkMinimumFaces;
+
+// Worker w's share [begin, end) of the items from `first` to `last`
+// (exclusive) cut into `workers` shares of about one size, in order.
+struct WorkShare {
+    WorkShare(unsigned w, unsigned workers, std::size_t last, std::size_t first = 0)
+        : begin(first + std::size_t(std::uint64_t(last - first) * w / workers)),
+          end(first + std::size_t(std::uint64_t(last - first) * (w + 1) / workers))
+    {
+    }
+    std::size_t begin;
+    std::size_t end;
+};
+
+// The shares of [first, last) among `workers` workers, as WorkShare cuts
+// them, and which worker's share holds an item.
+class Shares {
+public:
+    Shares(unsigned workers, std::size_t last, std::size_t first = 0) : bounds_(workers + 1)
+    {
+        for (unsigned w = 0; w < workers; ++w) bounds_[w] = WorkShare(w, workers, last, first).begin;
+        bounds_[workers] = last;
+    }
+    // The worker of an item in [first, last); items outside go to the
+    // nearest share.
+    unsigned Of(std::size_t item) const
+    {
+        unsigned w = 0;
+        while (w + 2 < bounds_.size() && item >= bounds_[w + 1]) ++w;
+        return w;
+    }
+    std::size_t Begin(unsigned w) const { return bounds_[w]; }
+    std::size_t End(unsigned w) const { return bounds_[w + 1]; }
+
+private:
+    std::vector<std::size_t> bounds_;
+};
+
+// A team of workers for the work on one mesh: worker 0 is the thread that
+// calls Run, each other worker a thread of its own, started with the team and
+// ended with it. Starting threads is slow on some systems, so the first
+// worker's thread starts the others while the caller goes on. Between two
+// calls of Run the threads wait a moment awake, then asleep. A worker whose
+// thread cannot be started runs on the calling thread.
+//
+// `aside`, when given, is work that needs none of the caller's state and can
+// be done while the caller goes on: the first worker does it once the other
+// threads run, and the first Run waits for it (AwaitAside tells how it
+// ended).
+class WorkTeam {
+public:
+    explicit WorkTeam(unsigned workers, std::function<void()> aside = std::function<void()>());
+    ~WorkTeam();
+    WorkTeam(const WorkTeam&) = delete;
+    WorkTeam& operator=(const WorkTeam&) = delete;
+
+    unsigned Size() const { return workers_; }
+
+    // Runs work(w) for every worker w and returns when all have ended. An
+    // exception that leaves a worker is thrown again here once all have
+    // ended: that of the lowest worker.
+    void Run(const std::function<void(unsigned)>& work);
+
+    // Waits for the work aside, and throws again what left it.
+    void AwaitAside();
+
+private:
+    void Launch();
+    void DoAside();
+    void Serve(unsigned w);
+    void Do(unsigned w);
+    void AwaitLaunch();
+
+    unsigned workers_;
+    std::vector<std::thread> threads_;  // threads_[i] is worker i + 1
+    // How many workers from 1 on have a thread, once launched_ is set.
+    unsigned running_;
+    std::atomic<bool> launched_;  // the threads run and the work aside is done
+    std::function<void()> aside_;
+    std::exception_ptr asideFailure_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    std::atomic<std::uint64_t> generation_;
+    std::atomic<unsigned> pending_;
+    std::atomic<bool> stop_;
+    const std::function<void(unsigned)>* work_;
+    std::vector<std::exception_ptr> failures_;
+};
+
+// work(w) for every worker of the team, or work(0) alone without one.
+void RunWorkers(WorkTeam* team, const std::function<void(unsigned)>& work);
+inline unsigned WorkersOf(const WorkTeam* team) { return team ? team->Size() : 1; }
