@@ -15,6 +15,7 @@
 
 #include "NodeCapture.h"
 #include "Options.h"
+#include "ParallelWork.h"
 #include "SceneExporter.h"
 #include "kov_standin_host.h"
 #include "kov_standin_material.h"
@@ -97,6 +98,24 @@ inline std::vector<int> VertexCounts(const std::string& text)
     }
     return counts;
 }
+
+// A standard material with a bitmap in its diffuse slot.
+inline Mtl* TexturedMaterial(const wchar_t* name)
+{
+    Mtl* mtl = KovStandin_AddMaterial(name, Class_ID(2, 0));
+    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color",
+                            KovStandin_AddBitmapTex(L"Map", L"C:\\maps\\grid.png", 1), true);
+    return mtl;
+}
+
+// While it lives, meshes of every size are shared out among `workers`
+// workers; then the defaults hold again.
+struct SharedOutAmong {
+    explicit SharedOutAmong(unsigned workers) { SetMeshWorkLimits(workers, 0); }
+    ~SharedOutAmong() { SetMeshWorkLimits(0, kMeshWorkMinimumFaces); }
+    SharedOutAmong(const SharedOutAmong&) = delete;
+    SharedOutAmong& operator=(const SharedOutAmong&) = delete;
+};
 
 // A fresh stand-in host and scene (time 0, range 0 to 480 at 160 ticks per
 // frame) and an exporter whose output is `out`.

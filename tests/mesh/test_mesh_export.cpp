@@ -26,6 +26,7 @@ using kovtest::Cube;
 using kovtest::MakeMesh;
 using kovtest::MeshExportTest;
 using kovtest::Quad;
+using kovtest::TexturedMaterial;
 using kovtest::Translation;
 using kovtest::VertexCounts;
 
@@ -452,14 +453,6 @@ Mesh Fan(bool textured)
     return mesh;
 }
 
-Mtl* TexturedMaterial(const wchar_t* name)
-{
-    Mtl* mtl = KovStandin_AddMaterial(name, Class_ID(2, 0));
-    KovStandin_SetSubTexmap(mtl, 0, L"Diffuse Color",
-                            KovStandin_AddBitmapTex(L"Map", L"C:\\maps\\grid.png", 1), true);
-    return mtl;
-}
-
 struct KeptBytesCase {
     const char* label;
     Mesh (*mesh)();
@@ -467,21 +460,37 @@ struct KeptBytesCase {
     const char* fixture;
 };
 
-class MeshKeepsItsBytes : public MeshExportTest, public testing::WithParamInterface<KeptBytesCase> {};
+class MeshKeepsItsBytes : public MeshExportTest, public testing::WithParamInterface<KeptBytesCase> {
+protected:
+    void ExportAndCompare()
+    {
+        kovtest::Capture binary(true);
+        exporter->sceneApi = &binary.writer;
+        INode* node = AddMeshNode(L"Kept", GetParam().mesh());
+        KovStandin_SetNodeTM(node, 0, Translation(10, 0, 0));
+        KovStandin_SetObjectOffset(node, Translation(0, 0.5f, 1));
+        GetParam().dress(node);
 
-TEST_P(MeshKeepsItsBytes, AsBinaryArrays)
+        EXPECT_TRUE(exporter->ExportMesh(node));
+        exporter->sceneApi = &out.writer;
+        const std::string expected =
+            kovtest::readFile(std::string(KOV_MESH_FIXTURES "/") + GetParam().fixture);
+        ASSERT_FALSE(expected.empty()) << GetParam().fixture;
+        EXPECT_BYTES(expected, kovtest::MaterialsByName(binary.text()));
+    }
+};
+
+TEST_P(MeshKeepsItsBytes, AsBinaryArrays) { ExportAndCompare(); }
+
+// The same bytes when the mesh is shared out among workers, each with a range
+// of vertices of its own (the fans' centre in the first).
+TEST_P(MeshKeepsItsBytes, AsBinaryArraysSharedOutAmongWorkers)
 {
-    kovtest::Capture binary(true);
-    exporter->sceneApi = &binary.writer;
-    INode* node = AddMeshNode(L"Kept", GetParam().mesh());
-    KovStandin_SetNodeTM(node, 0, Translation(10, 0, 0));
-    KovStandin_SetObjectOffset(node, Translation(0, 0.5f, 1));
-    GetParam().dress(node);
-
-    EXPECT_TRUE(exporter->ExportMesh(node));
-    const std::string expected = kovtest::readFile(std::string(KOV_MESH_FIXTURES "/") + GetParam().fixture);
-    ASSERT_FALSE(expected.empty()) << GetParam().fixture;
-    EXPECT_BYTES(expected, kovtest::MaterialsByName(binary.text()));
+    for (unsigned workers : {2u, 5u}) {
+        SCOPED_TRACE(workers);
+        const kovtest::SharedOutAmong shared(workers);
+        ExportAndCompare();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
