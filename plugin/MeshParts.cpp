@@ -219,10 +219,16 @@ struct SplitVertexTable::Shard {
 };
 
 SplitVertexTable::SplitVertexTable(std::uint32_t n, std::unique_ptr<WorkTeam> workers)
-    : count(n), buckets(new SplitVertex*[n]()), team(std::move(workers)), blockShift_(4)
+    : count(n), buckets(new SplitVertex*[n]()), blockShift_(4)
 {
     while (blockShift_ < 12 && (std::uint32_t(1) << blockShift_) < n) ++blockShift_;
-    for (unsigned w = 0; w < WorkersOf(team.get()); ++w) shards_.emplace_back(new Shard);
+    Join(std::move(workers));
+}
+
+void SplitVertexTable::Join(std::unique_ptr<WorkTeam> workers)
+{
+    team = std::move(workers);
+    while (shards_.size() < WorkersOf(team.get())) shards_.emplace_back(new Shard);
 }
 
 SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
@@ -358,6 +364,17 @@ Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t)
 
 PreparedMesh::PreparedMesh(TriObject* t) : deleteTri(nullptr), tri(t), mesh(t->GetMesh()) {}
 
+PreparedMesh::~PreparedMesh()
+{
+    WorkTeam* const team = splitTable ? splitTable->team.get() : nullptr;
+    if (!team || normals.empty()) return;
+    try {
+        team->Aside([this]() { std::vector<VertexNormal>().swap(normals); });
+    } catch (...) {
+        // Then the normals go with the rest.
+    }
+}
+
 std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
                                           const std::function<bool(Object*)>& admit)
 {
@@ -371,18 +388,21 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     if (!tri) return nullptr;
     ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
     // A large mesh is worked on by a team, whose threads start, and make the
-    // heads of the normals table, while the mesh is copied; the split table
-    // holds the team.
+    // heads of the normals table and the split table, while the mesh is
+    // copied.
     const Mesh& source = tri->GetMesh();
     const unsigned workers = MeshWorkers(size_t(std::max(source.getNumFaces(), 0)));
     const std::size_t vertexCount = size_t(std::max(source.getNumVerts(), 0));
     // Made before the team, so that the team, which waits for its work
     // aside when it ends, goes first.
     std::vector<VertexNormal> heads;
+    std::unique_ptr<SplitVertexTable> table;
     std::unique_ptr<WorkTeam> team;
     if (workers > 1)
-        team.reset(new WorkTeam(
-            workers, [&heads, vertexCount]() { std::vector<VertexNormal>(vertexCount).swap(heads); }));
+        team.reset(new WorkTeam(workers, [&heads, &table, vertexCount]() {
+            std::vector<VertexNormal>(vertexCount).swap(heads);
+            table.reset(new SplitVertexTable(std::uint32_t(vertexCount)));
+        }));
     std::unique_ptr<PreparedMesh> prepared(new PreparedMesh(tri));
     // From here on the prepared mesh's guard deletes the object.
     prepared->deleteTri.action.swap(deleteTri.action);
@@ -390,18 +410,27 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     const Mesh& mesh = prepared->mesh;
     if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
 
-    std::int64_t broken = 0;
-    for (std::int32_t f = 0; f < mesh.numFaces; ++f)
-        if (!FaceInMesh(mesh, f)) ++broken;
-    prepared->replaced.Add("faces with a vertex outside the mesh, left out", broken);
+    if (team) team->AwaitAside();
+    std::vector<std::int64_t> broken(WorkersOf(team.get()), 0);
+    RunWorkers(team.get(), [&](unsigned w) {
+        const WorkShare share(w, WorkersOf(team.get()), size_t(mesh.numFaces));
+        std::int64_t n = 0;
+        for (std::size_t f = share.begin; f < share.end; ++f)
+            if (!FaceInMesh(mesh, std::int32_t(f))) ++n;
+        broken[w] = n;
+    });
+    std::int64_t brokenFaces = 0;
+    for (std::int64_t n : broken) brokenFaces += n;
+    prepared->replaced.Add("faces with a vertex outside the mesh, left out", brokenFaces);
 
     prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
-    prepared->splitTable.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts()), std::move(team)));
     // From the triangle object's own mesh: a copy of a mesh need not carry
     // the specified normals along.
-    WorkTeam* const tableTeam = prepared->splitTable->team.get();
-    if (tableTeam) tableTeam->AwaitAside();
-    prepared->normals = ComputeVertexNormals(tri->GetMesh(), tableTeam, &heads);
+    prepared->normals = ComputeVertexNormals(tri->GetMesh(), team.get(), &heads);
+    if (!table || table->count != std::uint32_t(mesh.getNumVerts()))
+        table.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
+    table->Join(std::move(team));
+    prepared->splitTable = std::move(table);
     prepared->M = ObjectToNodeMatrix(node, t);
     return prepared;
 }

@@ -49,6 +49,8 @@ class SplitVertexTable {
 public:
     // With the team, if any, that shares the parts out.
     explicit SplitVertexTable(std::uint32_t n, std::unique_ptr<WorkTeam> workers = nullptr);
+    // The team from now on, before any part.
+    void Join(std::unique_ptr<WorkTeam> workers);
     ~SplitVertexTable();
     SplitVertexTable(const SplitVertexTable&) = delete;
     SplitVertexTable& operator=(const SplitVertexTable&) = delete;
@@ -142,15 +144,18 @@ Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t);
 struct PreparedMesh {
     // Copies tri's mesh; the caller gives deleteTri its action.
     explicit PreparedMesh(TriObject* tri);
+    // With a team, the normals go on one of its workers while the rest goes
+    // here; the team, which goes after the copy, waits for them.
+    ~PreparedMesh();
     PreparedMesh(const PreparedMesh&) = delete;
     PreparedMesh& operator=(const PreparedMesh&) = delete;
 
     ScopeGuard deleteTri;
     TriObject* tri;  // the converted object; borrowed unless temporary
-    Mesh mesh;       // the copy that the parts are cut from
-    std::unique_ptr<NodeMaterials> nodeMaterials;
     std::vector<VertexNormal> normals;
     std::unique_ptr<SplitVertexTable> splitTable;
+    Mesh mesh;  // the copy that the parts are cut from
+    std::unique_ptr<NodeMaterials> nodeMaterials;
     Matrix3 M;  // from the object's space into the node's own space
     // Faces left out, values replaced: told in the mesh's error line.
     ReplacedValues replaced;

@@ -59,6 +59,9 @@ WorkTeam::WorkTeam(unsigned workers, std::function<void()> aside)
       pending_(0),
       stop_(false),
       work_(nullptr),
+      asideRunner_([this](unsigned w) {
+          if (w == 1) DoAside();
+      }),
       failures_(workers_)
 {
     if (workers_ > 1) {
@@ -84,9 +87,33 @@ void WorkTeam::DoAside()
     aside_ = nullptr;
 }
 
-void WorkTeam::AwaitAside()
+void WorkTeam::Aside(std::function<void()> work)
+{
+    AwaitIdle();
+    aside_ = std::move(work);
+    if (running_ == 0) {
+        DoAside();
+        return;
+    }
+    // Worker 1 does it; the others only answer.
+    work_ = &asideRunner_;
+    pending_ = running_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++generation_;
+    }
+    wake_.notify_all();
+}
+
+void WorkTeam::AwaitIdle()
 {
     AwaitLaunch();
+    Await(mutex_, done_, [&]() { return pending_.load() == 0; });
+}
+
+void WorkTeam::AwaitAside()
+{
+    AwaitIdle();
     if (asideFailure_) {
         const std::exception_ptr failure = asideFailure_;
         asideFailure_ = nullptr;
@@ -96,7 +123,7 @@ void WorkTeam::AwaitAside()
 
 WorkTeam::~WorkTeam()
 {
-    AwaitLaunch();
+    AwaitIdle();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
@@ -157,7 +184,7 @@ void WorkTeam::Serve(unsigned w)
 
 void WorkTeam::Run(const std::function<void(unsigned)>& work)
 {
-    AwaitLaunch();
+    AwaitIdle();
     work_ = &work;
     std::fill(failures_.begin(), failures_.end(), nullptr);
     pending_ = running_;

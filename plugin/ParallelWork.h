@@ -66,10 +66,10 @@ private:
 // calls of Run the threads wait a moment awake, then asleep. A worker whose
 // thread cannot be started runs on the calling thread.
 //
-// `aside`, when given, is work that needs none of the caller's state and can
-// be done while the caller goes on: the first worker does it once the other
-// threads run, and the first Run waits for it (AwaitAside tells how it
-// ended).
+// Work aside is work that the caller need not wait for: the first worker's
+// thread does it while the caller goes on, and the next Run, or the team's
+// end, waits for it (AwaitAside waits and tells how it ended). `aside`, when
+// given, is done so once the other threads run.
 class WorkTeam {
 public:
     explicit WorkTeam(unsigned workers, std::function<void()> aside = std::function<void()>());
@@ -84,6 +84,9 @@ public:
     // ended: that of the lowest worker.
     void Run(const std::function<void(unsigned)>& work);
 
+    // Hands work aside, after waiting for the work aside before it; without
+    // threads, does it here.
+    void Aside(std::function<void()> work);
     // Waits for the work aside, and throws again what left it.
     void AwaitAside();
 
@@ -93,6 +96,7 @@ private:
     void Serve(unsigned w);
     void Do(unsigned w);
     void AwaitLaunch();
+    void AwaitIdle();
 
     unsigned workers_;
     std::vector<std::thread> threads_;  // threads_[i] is worker i + 1
@@ -108,6 +112,7 @@ private:
     std::atomic<unsigned> pending_;
     std::atomic<bool> stop_;
     const std::function<void(unsigned)>* work_;
+    const std::function<void(unsigned)> asideRunner_;
     std::vector<std::exception_ptr> failures_;
 };
 

@@ -94,13 +94,6 @@ const Point3* SpecifiedNormals::Find(std::int32_t face) const
     return at != entries_->end() && at->first == face ? &at->second : nullptr;
 }
 
-bool FaceInMesh(const Mesh& mesh, std::int32_t face)
-{
-    const Face& f = mesh.faces[face];
-    const DWORD n = DWORD(mesh.numVerts);
-    return f.v[0] < n && f.v[1] < n && f.v[2] < n;
-}
-
 namespace {
 
 // The arc cosine of the corners' cosines. The arc cosine is the dearest
@@ -211,11 +204,12 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::
     // Each worker adds the corners of its own range of vertices, face by
     // face in index order, as one worker would add them all. So that a
     // worker need not read every face, each face first gets the set of the
-    // workers whose vertices it has, a bit per worker.
+    // workers whose vertices it has, a bit per worker (for up to eight).
     const unsigned workers = WorkersOf(team);
     const Shares vertexShares(workers, vertexCount);
     const std::size_t faceCount = size_t(std::max(mesh.numFaces, 0));
-    std::unique_ptr<std::uint8_t[]> owners(workers > 1 ? new std::uint8_t[faceCount] : nullptr);
+    std::unique_ptr<std::uint8_t[]> owners(workers > 1 && workers <= 8 ? new std::uint8_t[faceCount]
+                                                                       : nullptr);
     if (owners) {
         RunWorkers(team, [&](unsigned w) {
             const WorkShare share(w, workers, faceCount);
@@ -238,6 +232,7 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::
             Face& face = mesh.faces[f];
             bool mine[3];
             for (int k = 0; k < 3; ++k) mine[k] = face.v[k] >= lo && face.v[k] < hi;
+            if (!mine[0] && !mine[1] && !mine[2]) continue;
             const Point3& p0 = mesh.verts[face.v[0]];
             const Point3& p1 = mesh.verts[face.v[1]];
             const Point3& p2 = mesh.verts[face.v[2]];

@@ -11,7 +11,8 @@
 
 #include "MaxIncludes.h"
 
-class Mesh;
+#include <mesh.h>
+
 class WorkTeam;
 
 // The normals specified for single faces at one vertex, by face in ascending
@@ -108,4 +109,9 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team = null
 float CornerAngle(const Mesh& mesh, std::int32_t face, int corner);
 
 // Whether the face's three vertex indices lie inside the mesh.
-bool FaceInMesh(const Mesh& mesh, std::int32_t face);
+inline bool FaceInMesh(const Mesh& mesh, std::int32_t face)
+{
+    const Face& f = mesh.faces[face];
+    const DWORD n = DWORD(mesh.numVerts);
+    return f.v[0] < n && f.v[1] < n && f.v[2] < n;
+}
