@@ -90,6 +90,30 @@ TEST(WorkTeam, WorkAsideIsDoneBeforeTheFirstRunAndTellsItsFailure)
     }
 }
 
+TEST(WorkTeam, WorkHandedAsideLaterIsDoneBeforeTheNextRunAndTheEnd)
+{
+    for (unsigned size : {1u, 3u}) {
+        std::atomic<int> order(0), asideAt(-1), runAt(-1), endAt(-1);
+        {
+            WorkTeam team(size);
+            team.Aside([&]() {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                asideAt = order++;
+            });
+            team.Run([&](unsigned w) {
+                if (w == 0) runAt = order++;
+            });
+            team.Aside([&]() {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                endAt = order++;
+            });
+        }
+        EXPECT_EQ(asideAt.load(), 0) << size;
+        EXPECT_EQ(runAt.load(), 1) << size;
+        EXPECT_EQ(endAt.load(), 2) << size << ": the team's end waits for it";
+    }
+}
+
 // About 5,000 faces over 1,500 vertices numbered at random, so that the
 // corners of most faces belong to different workers: smoothing groups of
 // every kind (none, one, several bits, the highest bit), five material ids in
