@@ -550,6 +550,21 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     const Shares vertexShares(workers, std::size_t(vertexHigh) + 1, vertexLow);
     faces = scratch.faces.Take(faceCount);
     RunWorkers(team, [&](unsigned w) { partFaces(w, faces + firstFace[w]); });
+    // Per face of the part the set of the workers whose vertices it has, a
+    // bit per worker (for up to eight), so that a worker need not read every
+    // face.
+    std::uint8_t* const owners = workers > 1 && workers <= 8 ? scratch.owners.Take(faceCount) : nullptr;
+    if (owners) {
+        RunWorkers(team, [&](unsigned w) {
+            const WorkShare share(w, workers, faceCount);
+            for (std::size_t r = share.begin; r < share.end; ++r) {
+                const Face& face = mesh.faces[faces[r]];
+                std::uint8_t set = 0;
+                for (int k = 0; k < 3; ++k) set |= std::uint8_t(1u << vertexShares.Of(face.v[k]));
+                owners[r] = set;
+            }
+        });
+    }
 
     bool hasUV = false;
     const UVVert* tverts = nullptr;
@@ -584,8 +599,10 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     std::vector<ReplacedValues> found(workers);
     RunWorkers(team, [&](unsigned w) {
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
+        const std::uint8_t bit = std::uint8_t(1u << (w % 8));
         UVCache uvCache;
         for (std::size_t r = 0; r < faceCount; ++r) {
+            if (owners && (owners[r] & bit) == 0) continue;
             const std::int32_t f = faces[r];
             const Face& face = mesh.faces[f];
             for (int k = 0; k < 3; ++k) {

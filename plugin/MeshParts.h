@@ -98,7 +98,8 @@ public:
             std::unique_ptr<T[]> data;
             std::size_t capacity = 0;
         };
-        Room<std::int32_t> faces;  // the part's faces, in index order
+        Room<std::int32_t> faces;   // the part's faces, in index order
+        Room<std::uint8_t> owners;  // per face of the part, its workers' bits
         // Per corner its record, the low bit set at the corner that added
         // it; then per emitted vertex the corner that added it.
         Room<std::uintptr_t> corners;
