@@ -458,17 +458,21 @@ SplitVertex* CornerRecord(std::uintptr_t entry)
 }
 bool AddedAt(std::uintptr_t entry) { return (entry & 1u) != 0; }
 
-// The coordinates of the texture vertices that a worker met last, after the
-// entry's UV transform: neighbouring faces share most of theirs.
+// The coordinates of the texture vertices met last, after the entry's UV
+// transform: neighbouring faces share most of theirs.
 class UVCache {
 public:
-    UVCache() : slots_(kSize) {}
+    explicit UVCache(DWORD tvertCount) : mask_(1)
+    {
+        while (mask_ + 1 < 4096 && mask_ < tvertCount) mask_ = mask_ * 2 + 1;
+        slots_.resize(mask_ + 1);
+    }
 
     // The value of texture vertex t, made by make() unless it is held.
     template <class Make>
     Point3 At(DWORD t, const Make& make)
     {
-        Slot& slot = slots_[t & (kSize - 1)];
+        Slot& slot = slots_[t & mask_];
         if (!slot.held || slot.vertex != t) {
             slot.value = make();
             slot.vertex = t;
@@ -478,103 +482,41 @@ public:
     }
 
 private:
-    static const std::size_t kSize = 4096;
     struct Slot {
         Point3 value;
         DWORD vertex = 0;
         bool held = false;
     };
+    DWORD mask_;
     std::vector<Slot> slots_;
 };
 
-}  // namespace
-
-bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
-                   SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
-                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part,
-                   ReplacedValues& replaced)
-{
-    part.reset();
-    const std::uint32_t slots = nodeMaterials.slotCount;
-    const std::int32_t entry = std::int32_t(entryIndex);
-    bool mapped = false;
-    for (std::uint32_t s = 0; s < slots && !mapped; ++s) mapped = nodeMaterials.slotToEntry[s] == entry;
-    if (!mapped) return false;
-
-    // The part's faces, in index order, and the span of their vertices, to
-    // be shared out among the workers: per range of faces, first counted,
-    // then written where the faces of the ranges before end.
-    SplitVertexTable::PartScratch& scratch = table.scratch;
-    WorkTeam* const team = table.team.get();
-    const unsigned workers = WorkersOf(team);
-    const std::size_t meshFaces = std::size_t(std::max(mesh.numFaces, 0));
-    std::vector<std::size_t> firstFace(workers + 1, 0);
-    std::vector<DWORD> lowest(workers, DWORD(mesh.numVerts)), highest(workers, 0);
-    std::int32_t* faces = nullptr;
-    const auto partFaces = [&](unsigned w, std::int32_t* out) {
-        const WorkShare share(w, workers, meshFaces);
-        std::size_t n = 0;
-        DWORD low = DWORD(mesh.numVerts), high = 0;
-        // Faces come in runs of one material id.
-        std::uint32_t lastMaterialId = 0;
-        bool lastInPart = nodeMaterials.slotToEntry[0] == entry;
-        for (std::size_t i = share.begin; i < share.end; ++i) {
-            const std::int32_t f = std::int32_t(i);
-            const Face& face = mesh.faces[f];
-            const std::uint32_t materialId = (face.flags >> 16) & 0xFFFF;
-            if (materialId != lastMaterialId) {
-                lastMaterialId = materialId;
-                lastInPart = nodeMaterials.slotToEntry[materialId % slots] == entry;
-            }
-            if (!lastInPart || !FaceInMesh(mesh, f)) continue;
-            if (out) {
-                out[n] = f;
-            } else {
-                low = std::min(low, std::min(face.v[0], std::min(face.v[1], face.v[2])));
-                high = std::max(high, std::max(face.v[0], std::max(face.v[1], face.v[2])));
-            }
-            ++n;
-        }
-        if (!out) {
-            lowest[w] = low;
-            highest[w] = high;
-        }
-        return n;
-    };
-    RunWorkers(team, [&](unsigned w) { firstFace[w + 1] = partFaces(w, nullptr); });
-    for (unsigned w = 0; w < workers; ++w) firstFace[w + 1] += firstFace[w];
-    const std::size_t faceCount = firstFace[workers];
-    if (faceCount == 0) return true;
-    const DWORD vertexLow = *std::min_element(lowest.begin(), lowest.end());
-    const DWORD vertexHigh = *std::max_element(highest.begin(), highest.end());
-    const Shares vertexShares(workers, std::size_t(vertexHigh) + 1, vertexLow);
-    faces = scratch.faces.Take(faceCount);
-    RunWorkers(team, [&](unsigned w) { partFaces(w, faces + firstFace[w]); });
-    // Per face of the part the set of the workers whose vertices it has, a
-    // bit per worker (for up to eight), so that a worker need not read every
-    // face.
-    std::uint8_t* const owners = workers > 1 && workers <= 8 ? scratch.owners.Take(faceCount) : nullptr;
-    if (owners) {
-        RunWorkers(team, [&](unsigned w) {
-            const WorkShare share(w, workers, faceCount);
-            for (std::size_t r = share.begin; r < share.end; ++r) {
-                const Face& face = mesh.faces[faces[r]];
-                std::uint8_t set = 0;
-                for (int k = 0; k < 3; ++k) set |= std::uint8_t(1u << vertexShares.Of(face.v[k]));
-                owners[r] = set;
-            }
-        });
+// What a part is made of: the mesh and its tables, the entry, and the
+// entry's texture channel.
+class PartInput {
+public:
+    PartInput(const Mesh& m, std::uint32_t entryIndex, const NodeMaterials& materials,
+              const std::vector<VertexNormal>& n, const Matrix3& toNode)
+        : mesh(m), entry(std::int32_t(entryIndex)), nodeMaterials(materials), normals(n), M(toNode)
+    {
     }
 
-    bool hasUV = false;
-    const UVVert* tverts = nullptr;
-    const TVFace* tfaces = nullptr;
-    DWORD tvertCount = 0;
-    std::int32_t tfaceCount = 0;
-    const MaterialEntry& materialEntry = *nodeMaterials.entries[entryIndex];
-    const Matrix3& uvTransform = materialEntry.uvTransform;
-    const int channel = PartChannel(materialEntry);
-    if (channel >= 0) {
+    // Whether the part has an entry of its own in the slots.
+    bool Mapped() const
+    {
+        bool mapped = false;
+        for (std::uint32_t s = 0; s < nodeMaterials.slotCount && !mapped; ++s)
+            mapped = nodeMaterials.slotToEntry[s] == entry;
+        return mapped;
+    }
+
+    // Picks the entry's texture channel, at the part's first face.
+    void TakeChannel()
+    {
+        const MaterialEntry& materialEntry = *nodeMaterials.entries[size_t(entry)];
+        uvTransform = &materialEntry.uvTransform;
+        const int channel = PartChannel(materialEntry);
+        if (channel < 0) return;
         tverts = mesh.mapVerts(channel);
         tfaces = mesh.mapFaces(channel);
         hasUV = tverts && tfaces;
@@ -585,22 +527,223 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
         tfaceCount = const_cast<Mesh&>(mesh).Map(channel).getNumFaces();
     }
 
-    // The work is shared out in four steps, each worker writing only its own
-    // share, so that the part is the same with any number of workers:
-    // 1. per range of vertices, the corners are shared out in face order,
-    //    each corner taking the record that it matches or adds;
-    // 2. per range of corners, the records added there are counted;
-    // 3. then numbered, in the order of the corners that added them, which
-    //    is the order of first use;
-    // 4. the triangles take their corners' numbers, and the emitted
-    //    vertices are written, per range of each.
+    // The faces of the part in [begin, end), in order; faces come in runs of
+    // one material id.
+    template <class Take>
+    void Faces(std::size_t begin, std::size_t end, const Take& take) const
+    {
+        std::uint32_t lastMaterialId = 0;
+        bool lastInPart = nodeMaterials.slotToEntry[0] == entry;
+        for (std::size_t i = begin; i < end; ++i) {
+            const std::int32_t f = std::int32_t(i);
+            const Face& face = mesh.faces[f];
+            const std::uint32_t materialId = (face.flags >> 16) & 0xFFFF;
+            if (materialId != lastMaterialId) {
+                lastMaterialId = materialId;
+                lastInPart = nodeMaterials.slotToEntry[materialId % nodeMaterials.slotCount] == entry;
+            }
+            if (lastInPart && FaceInMesh(mesh, f)) take(f, face);
+        }
+    }
+
+    // The candidate of corner k of face f: its normal, and with texture
+    // coordinates its coordinate. A corner whose face lies past the
+    // channel's faces, or whose texture vertex lies outside the channel,
+    // counts as the origin.
+    SplitVertex Candidate(std::int32_t f, const Face& face, int k, UVCache& uvs, ReplacedValues& found) const
+    {
+        SplitVertex candidate;
+        candidate.normal = normals[face.v[k]].GetNormalForFace(f, face.smGroup);
+        if (hasUV) {
+            const DWORD ti = f < tfaceCount ? tfaces[f].t[k] : tvertCount;
+            const bool inside = ti < tvertCount;
+            if (!inside) found.Add("corners without a texture coordinate, set to the origin");
+            const Point3 uv = uvs.At(inside ? ti : tvertCount, [&]() {
+                return (inside ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f)) * *uvTransform;
+            });
+            candidate.u = uv.x;
+            candidate.v = uv.y;
+        }
+        return candidate;
+    }
+
+    // Writes the emitted vertex of `record`, first met at mesh vertex vi of
+    // face f, at position, normal and uv (the last only with texture
+    // coordinates). Coordinates that are not finite become 0, a normal the
+    // face normal, each counted in found.
+    void Emit(const SplitVertex& record, std::int32_t f, DWORD vi, float* position, float* normal, float* uv,
+              ReplacedValues& found)
+    {
+        const Point3 p = mesh.verts[vi] * M;
+        const char* const notFinite = "vertex coordinates not finite, set to 0";
+        position[0] = FiniteOrZero(p.x, found, notFinite);
+        position[1] = FiniteOrZero(p.y, found, notFinite);
+        position[2] = FiniteOrZero(p.z, found, notFinite);
+        // Neighbouring corners of a face often carry the same normal.
+        const Point3& n = record.normal;
+        if (!haveLast_ || std::memcmp(&n, &lastNormal_, sizeof n) != 0) {
+            lastNormal_ = n;
+            lastWritten_ = VectorTransform(M, n).Normalize();
+            haveLast_ = true;
+        }
+        Point3 written = lastWritten_;
+        if (!IsFinite(written)) {
+            written = FaceNormal(mesh, mesh.faces[f], M);
+            found.Add("normals not finite, set to the face normal or 0 0 1");
+        }
+        normal[0] = written.x;
+        normal[1] = written.y;
+        normal[2] = written.z;
+        // Corners were shared by the coordinates as they came (a difference
+        // that is no number counts as within).
+        if (hasUV) {
+            const char* const uvNotFinite = "texture coordinates not finite, set to 0";
+            uv[0] = FiniteOrZero(record.u, found, uvNotFinite);
+            uv[1] = FiniteOrZero(record.v, found, uvNotFinite);
+        }
+    }
+
+    // The emission's memory of the last normal, for one worker's share.
+    void Forget() { haveLast_ = false; }
+
+    const Mesh& mesh;
+    const std::int32_t entry;
+    const NodeMaterials& nodeMaterials;
+    const std::vector<VertexNormal>& normals;
+    const Matrix3& M;
+    bool hasUV = false;
+    const UVVert* tverts = nullptr;
+    const TVFace* tfaces = nullptr;
+    DWORD tvertCount = 0;
+    std::int32_t tfaceCount = 0;
+    const Matrix3* uvTransform = nullptr;
+
+private:
+    Point3 lastNormal_, lastWritten_;
+    bool haveLast_ = false;
+};
+
+// The part's arrays, made for `count` emitted vertices and `corners`
+// corners, in the memory of the last part written where it was handed back.
+void SizeArrays(kov::TriangleObject::Arrays& arrays, std::size_t count, std::size_t corners, bool hasUV)
+{
+    arrays.vertices.clear();
+    arrays.vertices.resize(count * 3);
+    arrays.normals.clear();
+    arrays.normals.resize(count * 3);
+    arrays.uv.clear();
+    arrays.uv.resize(hasUV ? count * 2 : 0);
+    arrays.triangles.clear();
+    arrays.triangles.resize(corners);
+}
+
+// One worker: the corners are shared out as they come, and the part is
+// emitted in one go, so that its arrays are made at their final size. False
+// when the part has no face.
+bool BuildAlone(PartInput& in, SplitVertexTable& table, ReplacedValues& replaced)
+{
+    SplitVertexTable::PartScratch& scratch = table.scratch;
+    std::vector<std::int32_t>& corners = scratch.cornerIndices;
+    std::vector<SplitVertexTable::PartScratch::Emitted>& emitted = scratch.emittedVertices;
+    corners.clear();
+    emitted.clear();
+    // Room for every corner, taken up only as far as it is used, so that
+    // neither array moves while it grows.
+    corners.reserve(size_t(std::max(in.mesh.numFaces, 0)) * 3);
+    emitted.reserve(size_t(std::max(in.mesh.numFaces, 0)) * 3);
+    std::unique_ptr<UVCache> uvs;
+    in.Faces(0, std::size_t(std::max(in.mesh.numFaces, 0)), [&](std::int32_t f, const Face& face) {
+        if (!uvs) {
+            in.TakeChannel();
+            uvs.reset(new UVCache(in.tvertCount + 1));
+        }
+        for (int k = 0; k < 3; ++k) {
+            SplitVertex candidate = in.Candidate(f, face, k, *uvs, replaced);
+            candidate.index = std::int32_t(emitted.size());
+            bool added = false;
+            SplitVertex* record = table.Lookup(face.v[k], candidate, in.hasUV, added);
+            if (added) emitted.push_back({record, face.v[k], f});
+            corners.push_back(record->index);
+        }
+    });
+    if (emitted.empty()) return false;
+
+    kov::TriangleObject::Arrays& arrays = scratch.arrays;
+    SizeArrays(arrays, emitted.size(), 0, in.hasUV);
+    arrays.triangles.assign(corners.begin(), corners.end());
+    for (std::size_t i = 0; i < emitted.size(); ++i)
+        in.Emit(*emitted[i].record, emitted[i].face, emitted[i].vertex, &arrays.vertices[i * 3],
+                &arrays.normals[i * 3], in.hasUV ? &arrays.uv[i * 2] : nullptr, replaced);
+    return true;
+}
+
+// A team: the work is shared out in four steps, each worker writing only its
+// own share, so that the part is the same as one worker makes it:
+// 1. the part's faces are listed, per range of faces;
+// 2. per range of vertices, the corners are shared out in face order, each
+//    corner taking the record that it matches or adds;
+// 3. per range of corners, the records added there are counted, and then
+//    numbered in the order of the corners that added them, which is the
+//    order of first use;
+// 4. the triangles take their corners' numbers, and the emitted vertices are
+//    written, per range of each.
+// False when the part has no face.
+bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, ReplacedValues& replaced)
+{
+    const Mesh& mesh = in.mesh;
+    SplitVertexTable::PartScratch& scratch = table.scratch;
+    const unsigned workers = team.Size();
+    const std::size_t meshFaces = std::size_t(std::max(mesh.numFaces, 0));
+
+    // 1. Counted first, with the span of their vertices, then written where
+    // the faces of the ranges before end.
+    std::vector<std::size_t> firstFace(workers + 1, 0);
+    std::vector<DWORD> lowest(workers, DWORD(mesh.numVerts)), highest(workers, 0);
+    team.Run([&](unsigned w) {
+        const WorkShare share(w, workers, meshFaces);
+        std::size_t n = 0;
+        DWORD low = DWORD(mesh.numVerts), high = 0;
+        in.Faces(share.begin, share.end, [&](std::int32_t, const Face& face) {
+            low = std::min(low, std::min(face.v[0], std::min(face.v[1], face.v[2])));
+            high = std::max(high, std::max(face.v[0], std::max(face.v[1], face.v[2])));
+            ++n;
+        });
+        firstFace[w + 1] = n;
+        lowest[w] = low;
+        highest[w] = high;
+    });
+    for (unsigned w = 0; w < workers; ++w) firstFace[w + 1] += firstFace[w];
+    const std::size_t faceCount = firstFace[workers];
+    if (faceCount == 0) return false;
+    in.TakeChannel();
+    const Shares vertexShares(workers, std::size_t(*std::max_element(highest.begin(), highest.end())) + 1,
+                              *std::min_element(lowest.begin(), lowest.end()));
+    std::int32_t* const faces = scratch.faces.Take(faceCount);
+    // With each face the set of the workers whose vertices it has, a bit per
+    // worker (for up to eight), so that a worker need not read every face.
+    std::uint8_t* const owners = workers <= 8 ? scratch.owners.Take(faceCount) : nullptr;
+    team.Run([&](unsigned w) {
+        const WorkShare share(w, workers, meshFaces);
+        std::size_t r = firstFace[w];
+        in.Faces(share.begin, share.end, [&](std::int32_t f, const Face& face) {
+            faces[r] = f;
+            if (owners) {
+                std::uint8_t set = 0;
+                for (int k = 0; k < 3; ++k) set |= std::uint8_t(1u << vertexShares.Of(face.v[k]));
+                owners[r] = set;
+            }
+            ++r;
+        });
+    });
+
+    // 2.
     const std::size_t cornerCount = faceCount * 3;
     std::uintptr_t* const corners = scratch.corners.Take(cornerCount);
     std::vector<ReplacedValues> found(workers);
-    RunWorkers(team, [&](unsigned w) {
+    team.Run([&](unsigned w) {
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
         const std::uint8_t bit = std::uint8_t(1u << (w % 8));
-        UVCache uvCache;
+        UVCache uvs(in.tvertCount + 1);
         for (std::size_t r = 0; r < faceCount; ++r) {
             if (owners && (owners[r] & bit) == 0) continue;
             const std::int32_t f = faces[r];
@@ -608,30 +751,17 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
             for (int k = 0; k < 3; ++k) {
                 const DWORD vi = face.v[k];
                 if (vi < lo || vi >= hi) continue;
-                SplitVertex candidate;
-                candidate.normal = normals[vi].GetNormalForFace(f, face.smGroup);
-                if (hasUV) {
-                    // A corner whose face lies past the channel's faces, or
-                    // whose texture vertex lies outside the channel, counts
-                    // as the origin.
-                    const DWORD ti = f < tfaceCount ? tfaces[f].t[k] : tvertCount;
-                    const bool inside = ti < tvertCount;
-                    if (!inside) found[w].Add("corners without a texture coordinate, set to the origin");
-                    const Point3 uv = uvCache.At(inside ? ti : tvertCount, [&]() {
-                        return (inside ? tverts[ti] : Point3(0.0f, 0.0f, 0.0f)) * uvTransform;
-                    });
-                    candidate.u = uv.x;
-                    candidate.v = uv.y;
-                }
                 bool added = false;
-                const SplitVertex* record = table.WorkerLookup(w, vi, candidate, hasUV, added);
+                const SplitVertex* record =
+                    table.WorkerLookup(w, vi, in.Candidate(f, face, k, uvs, found[w]), in.hasUV, added);
                 corners[r * 3 + size_t(k)] = CornerEntry(record, added);
             }
         }
     });
 
+    // 3.
     std::vector<std::size_t> firstIndex(workers + 1, 0);
-    RunWorkers(team, [&](unsigned w) {
+    team.Run([&](unsigned w) {
         const WorkShare share(w, workers, cornerCount);
         std::size_t n = 0;
         for (std::size_t c = share.begin; c < share.end; ++c) n += AddedAt(corners[c]) ? 1 : 0;
@@ -640,7 +770,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     for (unsigned w = 0; w < workers; ++w) firstIndex[w + 1] += firstIndex[w];
     const std::size_t count = firstIndex[workers];
     std::uint32_t* const emitted = scratch.emitted.Take(count);
-    RunWorkers(team, [&](unsigned w) {
+    team.Run([&](unsigned w) {
         const WorkShare share(w, workers, cornerCount);
         std::size_t index = firstIndex[w];
         for (std::size_t c = share.begin; c < share.end; ++c) {
@@ -651,72 +781,46 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
         }
     });
 
-    // The part's arrays are filled in place, in the memory of the last part
-    // written where it was handed back.
+    // 4.
     kov::TriangleObject::Arrays& arrays = scratch.arrays;
-    arrays.vertices.clear();
-    arrays.vertices.resize(count * 3);
-    arrays.normals.clear();
-    arrays.normals.resize(count * 3);
-    arrays.uv.clear();
-    arrays.uv.resize(hasUV ? count * 2 : 0);
-    arrays.triangles.clear();
-    arrays.triangles.resize(cornerCount);
+    SizeArrays(arrays, count, cornerCount, in.hasUV);
     std::vector<ReplacedValues> emittedFound(workers);
-    RunWorkers(team, [&](unsigned w) {
+    team.Run([&](unsigned w) {
         const WorkShare cornerShare(w, workers, cornerCount);
-        std::int32_t* triangles = arrays.triangles.data();
         for (std::size_t c = cornerShare.begin; c < cornerShare.end; ++c)
-            triangles[c] = CornerRecord(corners[c])->index;
-
+            arrays.triangles[c] = CornerRecord(corners[c])->index;
+        PartInput mine = in;
+        mine.Forget();
         const WorkShare share(w, workers, count);
-        ReplacedValues& replacedHere = emittedFound[w];
-        float* position = arrays.vertices.data() + share.begin * 3;
-        float* normal = arrays.normals.data() + share.begin * 3;
-        float* uv = arrays.uv.data() + (hasUV ? share.begin * 2 : 0);
-        // Neighbouring corners of a face often carry the same normal.
-        Point3 lastNormal, lastWritten;
-        bool haveLast = false;
-        for (std::size_t i = share.begin; i < share.end; ++i, position += 3, normal += 3) {
+        for (std::size_t i = share.begin; i < share.end; ++i) {
             const std::size_t c = emitted[i];
-            const SplitVertex& record = *CornerRecord(corners[c]);
             const std::int32_t f = faces[c / 3];
-            const Point3 p = mesh.verts[mesh.faces[f].v[c % 3]] * M;
-            const char* const notFinite = "vertex coordinates not finite, set to 0";
-            position[0] = FiniteOrZero(p.x, replacedHere, notFinite);
-            position[1] = FiniteOrZero(p.y, replacedHere, notFinite);
-            position[2] = FiniteOrZero(p.z, replacedHere, notFinite);
-            const Point3& n = record.normal;
-            if (!haveLast || std::memcmp(&n, &lastNormal, sizeof n) != 0) {
-                lastNormal = n;
-                lastWritten = VectorTransform(M, n).Normalize();
-                haveLast = true;
-            }
-            Point3 written = lastWritten;
-            if (!IsFinite(written)) {
-                written = FaceNormal(mesh, mesh.faces[f], M);
-                replacedHere.Add("normals not finite, set to the face normal or 0 0 1");
-            }
-            normal[0] = written.x;
-            normal[1] = written.y;
-            normal[2] = written.z;
-            // Corners were shared by the coordinates as they came (a
-            // difference that is no number counts as within).
-            if (hasUV) {
-                const char* const uvNotFinite = "texture coordinates not finite, set to 0";
-                uv[0] = FiniteOrZero(record.u, replacedHere, uvNotFinite);
-                uv[1] = FiniteOrZero(record.v, replacedHere, uvNotFinite);
-                uv += 2;
-            }
+            mine.Emit(*CornerRecord(corners[c]), f, mesh.faces[f].v[c % 3], &arrays.vertices[i * 3],
+                      &arrays.normals[i * 3], in.hasUV ? &arrays.uv[i * 2] : nullptr, emittedFound[w]);
         }
     });
     // As one worker would have told them: the corners first, then the
     // emitted vertices in order.
     for (const ReplacedValues& values : found) replaced.Merge(values);
     for (const ReplacedValues& values : emittedFound) replaced.Merge(values);
+    return true;
+}
 
+}  // namespace
+
+bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMaterials& nodeMaterials,
+                   SplitVertexTable& table, const std::vector<VertexNormal>& normals, const Matrix3& M,
+                   const std::string& name, std::shared_ptr<kov::TriangleObject>& part,
+                   ReplacedValues& replaced)
+{
+    part.reset();
+    PartInput in(mesh, entryIndex, nodeMaterials, normals, M);
+    if (!in.Mapped()) return false;
+    const bool built =
+        table.team ? BuildShared(in, table, *table.team, replaced) : BuildAlone(in, table, replaced);
+    if (!built) return true;
     auto tri = std::make_shared<kov::TriangleObject>(name);
-    tri->swapArrays(arrays);
+    tri->swapArrays(table.scratch.arrays);
     part = tri;
     return true;
 }

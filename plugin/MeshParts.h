@@ -98,6 +98,16 @@ public:
             std::unique_ptr<T[]> data;
             std::size_t capacity = 0;
         };
+        // One worker: three emitted indices per face, and per emitted vertex
+        // its record, its mesh vertex and the face it was first met in.
+        std::vector<std::int32_t> cornerIndices;
+        struct Emitted {
+            SplitVertex* record;
+            DWORD vertex;
+            std::int32_t face;
+        };
+        std::vector<Emitted> emittedVertices;
+        // A team:
         Room<std::int32_t> faces;   // the part's faces, in index order
         Room<std::uint8_t> owners;  // per face of the part, its workers' bits
         // Per corner its record, the low bit set at the corner that added
