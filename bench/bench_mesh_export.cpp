@@ -18,8 +18,8 @@
 //           phases      the smooth and then the flat grid, each step of the
 //                       export timed on its own, round by round
 //   rounds  default 5; folder default the current folder
-//   workers how many workers share a mesh of 32,768 faces or more out; default
-//           (0) one per core, at most 8
+//   workers how many workers share a mesh of 131,072 faces or more out; default
+//           (0) one per core, at most 8 and one per 32,768 faces
 //
 // Peak memory only makes sense with one case per process, which is why the
 // case is chosen on the command line.

@@ -5,11 +5,13 @@
 #include <chrono>
 #include <system_error>
 
-const std::size_t kMeshWorkMinimumFaces = 32768;
+const std::size_t kMeshWorkMinimumFaces = 131072;
 
 namespace {
 
 const unsigned kMostWorkers = 8;
+// Starting a thread costs about as much as this many faces of work.
+const std::size_t kFacesPerWorker = 32768;
 
 unsigned workerLimit = 0;
 std::size_t minimumFaces = kMeshWorkMinimumFaces;
@@ -46,7 +48,8 @@ unsigned MeshWorkers(std::size_t faces)
     if (faces < minimumFaces) return 1;
     if (workerLimit > 0) return workerLimit;
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::max(1u, std::min(cores, kMostWorkers));
+    const std::size_t worth = faces / kFacesPerWorker;
+    return unsigned(std::max<std::size_t>(1, std::min<std::size_t>(worth, std::min(cores, kMostWorkers))));
 }
 
 WorkTeam::WorkTeam(unsigned workers, std::function<void()> aside)

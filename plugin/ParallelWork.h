@@ -14,7 +14,8 @@
 #include <vector>
 
 // How many workers a mesh with this many faces gets: 1 below the size at
-// which threads pay off, else one per core, at most 8.
+// which threads pay off, else one per core, at most 8 and at most one per
+// 32,768 faces.
 unsigned MeshWorkers(std::size_t faces);
 
 // Replaces the limits of MeshWorkers: `workers` (0: one per core, at most 8)
