@@ -19,7 +19,7 @@
 //                       export timed on its own, round by round
 //   rounds  default 5; folder default the current folder
 //   workers how many workers share a mesh of 131,072 faces or more out; default
-//           (0) one per core, at most 8 and one per 32,768 faces
+//           (0) one per core, at most 16 and one per 32,768 faces
 //
 // Peak memory only makes sense with one case per process, which is why the
 // case is chosen on the command line.

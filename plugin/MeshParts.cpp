@@ -720,16 +720,17 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
                               *std::min_element(lowest.begin(), lowest.end()));
     std::int32_t* const faces = scratch.faces.Take(faceCount);
     // With each face the set of the workers whose vertices it has, a bit per
-    // worker (for up to eight), so that a worker need not read every face.
-    std::uint8_t* const owners = workers <= 8 ? scratch.owners.Take(faceCount) : nullptr;
+    // worker (for teams that a set can hold), so that a worker need not read
+    // every face.
+    WorkerSet* const owners = workers <= kWorkerSetSize ? scratch.owners.Take(faceCount) : nullptr;
     team.Run([&](unsigned w) {
         const WorkShare share(w, workers, meshFaces);
         std::size_t r = firstFace[w];
         in.Faces(share.begin, share.end, [&](std::int32_t f, const Face& face) {
             faces[r] = f;
             if (owners) {
-                std::uint8_t set = 0;
-                for (int k = 0; k < 3; ++k) set |= std::uint8_t(1u << vertexShares.Of(face.v[k]));
+                WorkerSet set = 0;
+                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(face.v[k]));
                 owners[r] = set;
             }
             ++r;
@@ -742,7 +743,7 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
     std::vector<ReplacedValues> found(workers);
     team.Run([&](unsigned w) {
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
-        const std::uint8_t bit = std::uint8_t(1u << (w % 8));
+        const WorkerSet bit = WorkerBit(w);
         UVCache uvs(in.tvertCount + 1);
         for (std::size_t r = 0; r < faceCount; ++r) {
             if (owners && (owners[r] & bit) == 0) continue;

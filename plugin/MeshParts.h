@@ -108,8 +108,8 @@ public:
         };
         std::vector<Emitted> emittedVertices;
         // A team:
-        Room<std::int32_t> faces;   // the part's faces, in index order
-        Room<std::uint8_t> owners;  // per face of the part, its workers' bits
+        Room<std::int32_t> faces;  // the part's faces, in index order
+        Room<WorkerSet> owners;    // per face of the part, its workers
         // Per corner its record, the low bit set at the corner that added
         // it; then per emitted vertex the corner that added it.
         Room<std::uintptr_t> corners;

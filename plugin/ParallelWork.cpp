@@ -9,7 +9,7 @@ const std::size_t kMeshWorkMinimumFaces = 131072;
 
 namespace {
 
-const unsigned kMostWorkers = 8;
+const unsigned kMostWorkers = kWorkerSetSize;
 // Starting a thread costs about as much as this many faces of work.
 const std::size_t kFacesPerWorker = 32768;
 

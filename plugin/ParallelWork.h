@@ -14,15 +14,20 @@
 #include <vector>
 
 // How many workers a mesh with this many faces gets: 1 below the size at
-// which threads pay off, else one per core, at most 8 and at most one per
+// which threads pay off, else one per core, at most 16 and at most one per
 // 32,768 faces.
 unsigned MeshWorkers(std::size_t faces);
 
-// Replaces the limits of MeshWorkers: `workers` (0: one per core, at most 8)
+// Replaces the limits of MeshWorkers: `workers` (0: as MeshWorkers says)
 // from `minimumFaces` faces on. For tests, which share out the work on small
 // meshes; SetMeshWorkLimits(0, kMeshWorkMinimumFaces) restores the defaults.
 void SetMeshWorkLimits(unsigned workers, std::size_t minimumFaces);
 extern const std::size_t kMeshWorkMinimumFaces;
+
+// A set of workers, a bit per worker, for teams of up to kWorkerSetSize.
+typedef std::uint16_t WorkerSet;
+const unsigned kWorkerSetSize = 16;
+inline WorkerSet WorkerBit(unsigned w) { return WorkerSet(1u << (w % kWorkerSetSize)); }
 
 // Worker w's share [begin, end) of the items from `first` to `last`
 // (exclusive) cut into `workers` shares of about one size, in order.

@@ -204,28 +204,27 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::
     // Each worker adds the corners of its own range of vertices, face by
     // face in index order, as one worker would add them all. So that a
     // worker need not read every face, each face first gets the set of the
-    // workers whose vertices it has, a bit per worker (for up to eight).
+    // workers whose vertices it has (for teams that a set can hold).
     const unsigned workers = WorkersOf(team);
     const Shares vertexShares(workers, vertexCount);
     const std::size_t faceCount = size_t(std::max(mesh.numFaces, 0));
-    std::unique_ptr<std::uint8_t[]> owners(workers > 1 && workers <= 8 ? new std::uint8_t[faceCount]
-                                                                       : nullptr);
+    std::unique_ptr<WorkerSet[]> owners(workers > 1 && workers <= kWorkerSetSize ? new WorkerSet[faceCount]
+                                                                                 : nullptr);
     if (owners) {
         RunWorkers(team, [&](unsigned w) {
             const WorkShare share(w, workers, faceCount);
             for (std::size_t f = share.begin; f < share.end; ++f) {
                 const std::int32_t face = std::int32_t(f);
-                std::uint8_t set = 0;
+                WorkerSet set = 0;
                 if (FaceInMesh(mesh, face))
-                    for (int k = 0; k < 3; ++k)
-                        set |= std::uint8_t(1u << vertexShares.Of(mesh.faces[face].v[k]));
+                    for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
                 owners[f] = set;
             }
         });
     }
     RunWorkers(team, [&](unsigned w) {
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
-        const std::uint8_t bit = std::uint8_t(1u << w);
+        const WorkerSet bit = WorkerBit(w);
         ArcCosines arcCosines(mesh.numFaces);
         for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
             if (owners ? (owners[size_t(f)] & bit) == 0 : !FaceInMesh(mesh, f)) continue;

@@ -222,7 +222,7 @@ TEST_F(SharedWork, MeshIsTheSameWithAnyNumberOfWorkers)
     const std::string alone = ExportHostile();
     ASSERT_NE(alone.find("#error"), std::string::npos) << "the mesh's troubles are told";
     ASSERT_EQ(kovtest::VertexCounts(alone).size(), 4u);
-    for (unsigned workers : {2u, 3u, 8u, 11u}) {
+    for (unsigned workers : {2u, 3u, 11u, 17u}) {
         const SharedOutAmong shared(workers);
         EXPECT_BYTES(alone, ExportHostile()) << workers << " workers";
     }
