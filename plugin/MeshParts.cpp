@@ -387,22 +387,26 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     TriObject* tri = ConvertToTriObject(obj, t, temporary);
     if (!tri) return nullptr;
     ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
-    // A large mesh is worked on by a team, whose threads start, and make the
-    // heads of the normals table and the split table, while the mesh is
-    // copied.
-    const Mesh& source = tri->GetMesh();
+    // A large mesh is worked on by a team, whose threads start, make the
+    // heads of the normals table and the split table, and compute the
+    // normals (from the triangle object's own mesh: a copy of a mesh need not
+    // carry the specified normals along) while the mesh is copied.
+    Mesh& source = tri->GetMesh();
     const unsigned workers = MeshWorkers(size_t(std::max(source.getNumFaces(), 0)));
     const std::size_t vertexCount = size_t(std::max(source.getNumVerts(), 0));
-    // Made before the team, so that the team, which waits for its work
-    // aside when it ends, goes first.
+    // Made before the team, and the team before the normals, so that each
+    // goes after what waits for it.
     std::vector<VertexNormal> heads;
     std::unique_ptr<SplitVertexTable> table;
     std::unique_ptr<WorkTeam> team;
-    if (workers > 1)
+    std::unique_ptr<PendingNormals> pendingNormals;
+    if (workers > 1) {
         team.reset(new WorkTeam(workers, [&heads, &table, vertexCount]() {
             std::vector<VertexNormal>(vertexCount).swap(heads);
             table.reset(new SplitVertexTable(std::uint32_t(vertexCount)));
         }));
+        pendingNormals.reset(new PendingNormals(source, *team, heads));
+    }
     std::unique_ptr<PreparedMesh> prepared(new PreparedMesh(tri));
     // From here on the prepared mesh's guard deletes the object.
     prepared->deleteTri.action.swap(deleteTri.action);
@@ -410,7 +414,9 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     const Mesh& mesh = prepared->mesh;
     if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
 
-    if (team) team->AwaitAside();
+    prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
+    prepared->normals = pendingNormals ? pendingNormals->Finish() : ComputeVertexNormals(source);
+
     std::vector<std::int64_t> broken(WorkersOf(team.get()), 0);
     RunWorkers(team.get(), [&](unsigned w) {
         const WorkShare share(w, WorkersOf(team.get()), size_t(mesh.numFaces));
@@ -423,10 +429,6 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     for (std::int64_t n : broken) brokenFaces += n;
     prepared->replaced.Add("faces with a vertex outside the mesh, left out", brokenFaces);
 
-    prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
-    // From the triangle object's own mesh: a copy of a mesh need not carry
-    // the specified normals along.
-    prepared->normals = ComputeVertexNormals(tri->GetMesh(), team.get(), &heads);
     if (!table || table->count != std::uint32_t(mesh.getNumVerts()))
         table.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
     table->Join(std::move(team));

@@ -56,8 +56,10 @@ WorkTeam::WorkTeam(unsigned workers, std::function<void()> aside)
     : workers_(std::max(1u, workers)),
       threads_(workers_ - 1),
       running_(0),
-      launched_(false),
+      started_(false),
+      queued_(false),
       aside_(std::move(aside)),
+      asideDone_(false),
       generation_(0),
       pending_(0),
       stop_(false),
@@ -75,53 +77,8 @@ WorkTeam::WorkTeam(unsigned workers, std::function<void()> aside)
         }
     }
     // Every worker runs on the caller, and so does the work aside.
+    started_ = true;
     DoAside();
-    launched_ = true;
-}
-
-void WorkTeam::DoAside()
-{
-    if (!aside_) return;
-    try {
-        aside_();
-    } catch (...) {
-        asideFailure_ = std::current_exception();
-    }
-    aside_ = nullptr;
-}
-
-void WorkTeam::Aside(std::function<void()> work)
-{
-    AwaitIdle();
-    aside_ = std::move(work);
-    if (running_ == 0) {
-        DoAside();
-        return;
-    }
-    // Worker 1 does it; the others only answer.
-    work_ = &asideRunner_;
-    pending_ = running_;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++generation_;
-    }
-    wake_.notify_all();
-}
-
-void WorkTeam::AwaitIdle()
-{
-    AwaitLaunch();
-    Await(mutex_, done_, [&]() { return pending_.load() == 0; });
-}
-
-void WorkTeam::AwaitAside()
-{
-    AwaitIdle();
-    if (asideFailure_) {
-        const std::exception_ptr failure = asideFailure_;
-        asideFailure_ = nullptr;
-        std::rethrow_exception(failure);
-    }
 }
 
 WorkTeam::~WorkTeam()
@@ -146,19 +103,109 @@ void WorkTeam::Launch()
             break;  // the workers without a thread run on the caller
         }
     }
-    DoAside();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         running_ = running;
-        launched_ = true;
+        started_ = true;
+        if (queued_) {
+            queued_ = false;
+            Post();
+        }
     }
+    wake_.notify_all();
     done_.notify_all();
+    DoAside();
     Serve(1);
 }
 
-void WorkTeam::AwaitLaunch()
+// Under the lock, with the threads started: the run of work_ begins.
+void WorkTeam::Post()
 {
-    Await(mutex_, done_, [&]() { return launched_.load(); });
+    pending_ = running_;
+    ++generation_;
+}
+
+void WorkTeam::DoAside()
+{
+    if (aside_) {
+        try {
+            aside_();
+        } catch (...) {
+            asideFailure_ = std::current_exception();
+        }
+        aside_ = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        asideDone_ = true;
+    }
+    done_.notify_all();
+}
+
+void WorkTeam::Begin(const std::function<void(unsigned)>& work)
+{
+    // After the runs and the work handed aside before; the work aside of the
+    // team's start may still go on.
+    Await(mutex_, done_, [&]() { return pending_.load() == 0; });
+    work_ = &work;
+    std::fill(failures_.begin(), failures_.end(), nullptr);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (started_)
+            Post();
+        else
+            queued_ = true;
+    }
+    wake_.notify_all();
+}
+
+void WorkTeam::Finish()
+{
+    Await(mutex_, done_, [&]() { return started_.load(); });
+    Do(0);
+    for (unsigned w = running_ + 1; w < workers_; ++w) Do(w);
+    Await(mutex_, done_, [&]() { return pending_.load() == 0; });
+    work_ = nullptr;
+    for (const std::exception_ptr& failure : failures_)
+        if (failure) std::rethrow_exception(failure);
+}
+
+void WorkTeam::Aside(std::function<void()> work)
+{
+    AwaitIdle();
+    aside_ = std::move(work);
+    asideDone_ = false;
+    if (running_ == 0) {
+        DoAside();
+        return;
+    }
+    // Worker 1 does it; the others only answer.
+    work_ = &asideRunner_;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Post();
+    }
+    wake_.notify_all();
+}
+
+void WorkTeam::AwaitIdle()
+{
+    Await(mutex_, done_, [&]() { return started_.load() && pending_.load() == 0 && asideDone_.load(); });
+}
+
+void WorkTeam::AwaitAsideDone()
+{
+    Await(mutex_, done_, [&]() { return asideDone_.load(); });
+}
+
+void WorkTeam::AwaitAside()
+{
+    AwaitIdle();
+    if (asideFailure_) {
+        const std::exception_ptr failure = asideFailure_;
+        asideFailure_ = nullptr;
+        std::rethrow_exception(failure);
+    }
 }
 
 void WorkTeam::Do(unsigned w)
@@ -180,28 +227,9 @@ void WorkTeam::Serve(unsigned w)
         Do(w);
         if (pending_.fetch_sub(1) == 1) {
             std::lock_guard<std::mutex> lock(mutex_);
-            done_.notify_one();
+            done_.notify_all();
         }
     }
-}
-
-void WorkTeam::Run(const std::function<void(unsigned)>& work)
-{
-    AwaitIdle();
-    work_ = &work;
-    std::fill(failures_.begin(), failures_.end(), nullptr);
-    pending_ = running_;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++generation_;
-    }
-    wake_.notify_all();
-    Do(0);
-    for (unsigned w = running_ + 1; w < workers_; ++w) Do(w);
-    Await(mutex_, done_, [&]() { return pending_.load() == 0; });
-    work_ = nullptr;
-    for (const std::exception_ptr& failure : failures_)
-        if (failure) std::rethrow_exception(failure);
 }
 
 void RunWorkers(WorkTeam* team, const std::function<void(unsigned)>& work)

@@ -60,6 +60,7 @@ public:
     }
     std::size_t Begin(unsigned w) const { return bounds_[w]; }
     std::size_t End(unsigned w) const { return bounds_[w + 1]; }
+    unsigned Size() const { return unsigned(bounds_.size() - 1); }
 
 private:
     std::vector<std::size_t> bounds_;
@@ -69,13 +70,15 @@ private:
 // calls Run, each other worker a thread of its own, started with the team and
 // ended with it. Starting threads is slow on some systems, so the first
 // worker's thread starts the others while the caller goes on. Between two
-// calls of Run the threads wait a moment awake, then asleep. A worker whose
-// thread cannot be started runs on the calling thread.
+// runs the threads wait a moment awake, then asleep. A worker whose thread
+// cannot be started runs on the calling thread.
 //
 // Work aside is work that the caller need not wait for: the first worker's
-// thread does it while the caller goes on, and the next Run, or the team's
-// end, waits for it (AwaitAside waits and tells how it ended). `aside`, when
-// given, is done so once the other threads run.
+// thread does it while the caller goes on. `aside`, given at the start, is
+// done once the other threads run, while runs may already go on (work that
+// needs it done waits with AwaitAsideDone); work handed aside later is done
+// after the runs before it and before the runs after it. AwaitAside waits
+// for it and tells how it ended; the team's end waits for it.
 class WorkTeam {
 public:
     explicit WorkTeam(unsigned workers, std::function<void()> aside = std::function<void()>());
@@ -88,28 +91,43 @@ public:
     // Runs work(w) for every worker w and returns when all have ended. An
     // exception that leaves a worker is thrown again here once all have
     // ended: that of the lowest worker.
-    void Run(const std::function<void(unsigned)>& work);
+    void Run(const std::function<void(unsigned)>& work)
+    {
+        Begin(work);
+        Finish();
+    }
+    // Run in two halves, so that the caller can go on meanwhile: Begin hands
+    // work(w) to the workers with a thread, Finish does the caller's share
+    // (and those of workers without a thread) and waits as Run does. work
+    // must live until Finish.
+    void Begin(const std::function<void(unsigned)>& work);
+    void Finish();
 
-    // Hands work aside, after waiting for the work aside before it; without
-    // threads, does it here.
+    // Hands work aside, after waiting for the runs and the work aside before
+    // it; without threads, does it here.
     void Aside(std::function<void()> work);
     // Waits for the work aside, and throws again what left it.
     void AwaitAside();
+    // Waits for the work aside and no more: for work of the workers that
+    // needs it done.
+    void AwaitAsideDone();
 
 private:
     void Launch();
+    void Post();
     void DoAside();
     void Serve(unsigned w);
     void Do(unsigned w);
-    void AwaitLaunch();
     void AwaitIdle();
 
     unsigned workers_;
     std::vector<std::thread> threads_;  // threads_[i] is worker i + 1
-    // How many workers from 1 on have a thread, once launched_ is set.
+    // How many workers from 1 on have a thread, once started_ is set.
     unsigned running_;
-    std::atomic<bool> launched_;  // the threads run and the work aside is done
+    std::atomic<bool> started_;
+    bool queued_;  // a run begun before the threads were started
     std::function<void()> aside_;
+    std::atomic<bool> asideDone_;
     std::exception_ptr asideFailure_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -182,49 +182,34 @@ float CornerAngle(const Mesh& mesh, std::int32_t face, int corner)
     return TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d) ? std::acos(d) : 0.0f;
 }
 
-std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::vector<VertexNormal>* heads)
-{
-    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    const std::size_t vertexCount = size_t(mesh.numVerts > 0 ? mesh.numVerts : 0);
-    std::vector<VertexNormal> normals;
-    if (heads && heads->size() == vertexCount)
-        normals.swap(*heads);
-    else
-        normals = std::vector<VertexNormal>(vertexCount);
-    // The unit normals of the faces without smoothing groups, when there are
-    // any; each is written by the worker of the face's first vertex.
-    std::shared_ptr<std::vector<Point3>> flat;
-    for (std::int32_t f = 0; f < mesh.numFaces && !flat; ++f)
-        if (FaceInMesh(mesh, f) && mesh.faces[f].smGroup == 0)
-            flat = std::make_shared<std::vector<Point3>>(size_t(mesh.numFaces));
-    // Set by the workers where a vertex has a corner of such a face; the
-    // heads are given the shared table afterwards, on one thread.
-    std::vector<std::uint8_t> usesFlat(flat ? vertexCount : 0, 0);
+namespace {
 
-    // Each worker adds the corners of its own range of vertices, face by
-    // face in index order, as one worker would add them all. So that a
-    // worker need not read every face, each face first gets the set of the
-    // workers whose vertices it has (for teams that a set can hold).
-    const unsigned workers = WorkersOf(team);
-    const Shares vertexShares(workers, vertexCount);
-    const std::size_t faceCount = size_t(std::max(mesh.numFaces, 0));
-    std::unique_ptr<WorkerSet[]> owners(workers > 1 && workers <= kWorkerSetSize ? new WorkerSet[faceCount]
-                                                                                 : nullptr);
-    if (owners) {
-        RunWorkers(team, [&](unsigned w) {
-            const WorkShare share(w, workers, faceCount);
-            for (std::size_t f = share.begin; f < share.end; ++f) {
-                const std::int32_t face = std::int32_t(f);
-                WorkerSet set = 0;
-                if (FaceInMesh(mesh, face))
-                    for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
-                owners[f] = set;
-            }
-        });
+// The computation of a mesh's normals, range of vertices by range of
+// vertices: each range takes the corners of its own vertices, face by face in
+// index order, as one worker taking every vertex would.
+class NormalsWork {
+public:
+    explicit NormalsWork(Mesh& m)
+        : mesh(m),
+          spec(m.GetSpecifiedNormals()),
+          vertexCount(size_t(m.numVerts > 0 ? m.numVerts : 0)),
+          faceCount(size_t(std::max(m.numFaces, 0)))
+    {
+        // The unit normals of the faces without smoothing groups, when there
+        // are any; each is written by the range of the face's first vertex.
+        for (std::int32_t f = 0; f < mesh.numFaces && !flat; ++f)
+            if (FaceInMesh(mesh, f) && mesh.faces[f].smGroup == 0)
+                flat = std::make_shared<std::vector<Point3>>(faceCount);
+        // Set where a vertex has a corner of such a face; the heads are given
+        // the shared table afterwards, on one thread.
+        usesFlat.assign(flat ? vertexCount : 0, 0);
     }
-    RunWorkers(team, [&](unsigned w) {
-        const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
-        const WorkerSet bit = WorkerBit(w);
+
+    // The corners of the vertices in [lo, hi), and then their normals made
+    // unit vectors. With owners, only the faces whose set holds `bit`.
+    void AddRange(std::vector<VertexNormal>& normals, DWORD lo, DWORD hi, const WorkerSet* owners,
+                  WorkerSet bit)
+    {
         ArcCosines arcCosines(mesh.numFaces);
         for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
             if (owners ? (owners[size_t(f)] & bit) == 0 : !FaceInMesh(mesh, f)) continue;
@@ -261,8 +246,9 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::
                 if (ExplicitNormal(spec, f, k, given)) {
                     head.SetSpecifiedNormal(given, f);
                 } else if (bits == 0) {
-                    // The face's own normal serves this corner; it replaces what
-                    // an earlier corner of the face at this vertex specified.
+                    // The face's own normal serves this corner; it replaces
+                    // what an earlier corner of the face at this vertex
+                    // specified.
                     usesFlat[face.v[k]] = 1;
                     head.specified.ForgetLast(f);
                 } else {
@@ -271,8 +257,97 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::
             }
         }
         for (std::size_t v = lo; v < hi; ++v) normals[v].Normalize();
+    }
+
+    // Once every range is done.
+    void GiveFlatNormals(std::vector<VertexNormal>& normals) const
+    {
+        for (std::size_t v = 0; v < usesFlat.size(); ++v)
+            if (usesFlat[v]) normals[v].flatNormals = flat;
+    }
+
+    Mesh& mesh;
+    MeshNormalSpec* const spec;
+    const std::size_t vertexCount;
+    const std::size_t faceCount;
+    std::shared_ptr<std::vector<Point3>> flat;
+    std::vector<std::uint8_t> usesFlat;
+};
+
+}  // namespace
+
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::vector<VertexNormal>* heads)
+{
+    NormalsWork work(mesh);
+    std::vector<VertexNormal> normals;
+    if (heads && heads->size() == work.vertexCount)
+        normals.swap(*heads);
+    else
+        normals = std::vector<VertexNormal>(work.vertexCount);
+
+    // So that a worker need not read every face, each face first gets the set
+    // of the workers whose vertices it has (for teams that a set can hold).
+    const unsigned workers = WorkersOf(team);
+    const Shares vertexShares(workers, work.vertexCount);
+    std::unique_ptr<WorkerSet[]> owners(
+        workers > 1 && workers <= kWorkerSetSize ? new WorkerSet[work.faceCount] : nullptr);
+    if (owners) {
+        RunWorkers(team, [&](unsigned w) {
+            const WorkShare share(w, workers, work.faceCount);
+            for (std::size_t f = share.begin; f < share.end; ++f) {
+                const std::int32_t face = std::int32_t(f);
+                WorkerSet set = 0;
+                if (FaceInMesh(mesh, face))
+                    for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
+                owners[f] = set;
+            }
+        });
+    }
+    RunWorkers(team, [&](unsigned w) {
+        work.AddRange(normals, DWORD(vertexShares.Begin(w)), DWORD(vertexShares.End(w)), owners.get(),
+                      WorkerBit(w));
     });
-    for (std::size_t v = 0; v < usesFlat.size(); ++v)
-        if (usesFlat[v]) normals[v].flatNormals = flat;
+    work.GiveFlatNormals(normals);
+    return normals;
+}
+
+struct PendingNormals::Work : NormalsWork {
+    Work(Mesh& m, unsigned workers) : NormalsWork(m), shares(workers - 1, vertexCount) {}
+    const Shares shares;  // the ranges of the workers from 1 on
+};
+
+PendingNormals::PendingNormals(Mesh& mesh, WorkTeam& team, std::vector<VertexNormal>& heads)
+    : work_(new Work(mesh, std::max(team.Size(), 2u))), team_(team), heads_(heads), finished_(false)
+{
+    job_ = [this](unsigned w) {
+        if (w == 0 || w > work_->shares.Size()) return;
+        // The heads come from the work aside; without them (it failed),
+        // Finish tells why.
+        team_.AwaitAsideDone();
+        if (heads_.size() != work_->vertexCount) return;
+        work_->AddRange(heads_, DWORD(work_->shares.Begin(w - 1)), DWORD(work_->shares.End(w - 1)), nullptr,
+                        0);
+    };
+    team_.Begin(job_);
+}
+
+PendingNormals::~PendingNormals()
+{
+    if (finished_) return;
+    try {
+        team_.Finish();
+    } catch (...) {
+        // Left by an exception already: only the workers' end matters.
+    }
+}
+
+std::vector<VertexNormal> PendingNormals::Finish()
+{
+    finished_ = true;
+    team_.Finish();
+    team_.AwaitAside();
+    work_->GiveFlatNormals(heads_);
+    std::vector<VertexNormal> normals;
+    normals.swap(heads_);
     return normals;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -102,6 +103,29 @@ private:
 // which it takes over.
 std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team = nullptr,
                                                std::vector<VertexNormal>* heads = nullptr);
+
+// The normals of a mesh computed as ComputeVertexNormals computes them, by the
+// workers of a team other than the caller while the caller goes on; the
+// heads of the table are those that the team's work aside makes. Finish
+// waits for them and returns the table; the end waits for the workers, if
+// Finish was not called.
+class PendingNormals {
+public:
+    PendingNormals(Mesh& mesh, WorkTeam& team, std::vector<VertexNormal>& heads);
+    ~PendingNormals();
+    PendingNormals(const PendingNormals&) = delete;
+    PendingNormals& operator=(const PendingNormals&) = delete;
+
+    std::vector<VertexNormal> Finish();
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+    WorkTeam& team_;
+    std::vector<VertexNormal>& heads_;
+    std::function<void(unsigned)> job_;
+    bool finished_;
+};
 
 // The weight of face at one corner: the angle between the directions of the
 // edge entering the corner and the edge leaving it; 0 when either has no

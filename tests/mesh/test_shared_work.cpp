@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -71,17 +72,35 @@ TEST(WorkTeam, TheLowestWorkersFailureIsThrownOnceAllHaveEnded)
     EXPECT_EQ(runs.load(), 6);
 }
 
-TEST(WorkTeam, WorkAsideIsDoneBeforeTheFirstRunAndTellsItsFailure)
+TEST(WorkTeam, WorkAsideOfTheStartGoesOnBesideTheRunsAndTellsItsFailure)
 {
     std::atomic<bool> asideDone(false);
     WorkTeam team(3, [&]() {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         asideDone = true;
     });
+    // A run that needs it waits for it, worker by worker.
     std::atomic<int> sawItDone(0);
-    team.Run([&](unsigned) { sawItDone += asideDone ? 1 : 0; });
+    team.Run([&](unsigned) {
+        team.AwaitAsideDone();
+        sawItDone += asideDone ? 1 : 0;
+    });
     EXPECT_EQ(sawItDone.load(), 3);
     EXPECT_NO_THROW(team.AwaitAside());
+
+    // A run begun at once goes on while the caller does something else.
+    std::atomic<bool> slowDone(false);
+    WorkTeam slow(4, [&]() {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        slowDone = true;
+    });
+    std::atomic<int> ran(0);
+    const std::function<void(unsigned)> count = [&](unsigned) { ++ran; };
+    slow.Begin(count);
+    slow.Finish();
+    EXPECT_EQ(ran.load(), 4);
+    slow.AwaitAside();
+    EXPECT_TRUE(slowDone.load());
 
     for (unsigned size : {1u, 4u}) {
         WorkTeam failing(size, []() { throw std::bad_alloc(); });
