@@ -394,18 +394,19 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     Mesh& source = tri->GetMesh();
     const unsigned workers = MeshWorkers(size_t(std::max(source.getNumFaces(), 0)));
     const std::size_t vertexCount = size_t(std::max(source.getNumVerts(), 0));
-    // Made before the team, and the team before the normals, so that each
-    // goes after what waits for it.
+    // Made before the team, which goes first: its end waits for its work.
     std::vector<VertexNormal> heads;
     std::unique_ptr<SplitVertexTable> table;
-    std::unique_ptr<WorkTeam> team;
     std::unique_ptr<PendingNormals> pendingNormals;
+    std::unique_ptr<WorkTeam> team;
     if (workers > 1) {
-        team.reset(new WorkTeam(workers, [&heads, &table, vertexCount]() {
-            std::vector<VertexNormal>(vertexCount).swap(heads);
+        pendingNormals.reset(new PendingNormals(source, heads));
+        PendingNormals* const normals = pendingNormals.get();
+        team.reset(new WorkTeam(workers, [normals, &table, vertexCount]() {
+            normals->MakeAside();
             table.reset(new SplitVertexTable(std::uint32_t(vertexCount)));
         }));
-        pendingNormals.reset(new PendingNormals(source, *team, heads));
+        pendingNormals->Start(*team);
     }
     std::unique_ptr<PreparedMesh> prepared(new PreparedMesh(tri));
     // From here on the prepared mesh's guard deletes the object.

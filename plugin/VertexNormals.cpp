@@ -195,13 +195,17 @@ public:
           vertexCount(size_t(m.numVerts > 0 ? m.numVerts : 0)),
           faceCount(size_t(std::max(m.numFaces, 0)))
     {
-        // The unit normals of the faces without smoothing groups, when there
-        // are any; each is written by the range of the face's first vertex.
+    }
+
+    // Before any range: the unit normals of the faces without smoothing
+    // groups, when there are any, each written by the range of the face's
+    // first vertex; and where a vertex has a corner of such a face, for the
+    // heads to be given the shared table afterwards, on one thread.
+    void MakeFlatTable()
+    {
         for (std::int32_t f = 0; f < mesh.numFaces && !flat; ++f)
             if (FaceInMesh(mesh, f) && mesh.faces[f].smGroup == 0)
                 flat = std::make_shared<std::vector<Point3>>(faceCount);
-        // Set where a vertex has a corner of such a face; the heads are given
-        // the shared table afterwards, on one thread.
         usesFlat.assign(flat ? vertexCount : 0, 0);
     }
 
@@ -279,6 +283,7 @@ public:
 std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::vector<VertexNormal>* heads)
 {
     NormalsWork work(mesh);
+    work.MakeFlatTable();
     std::vector<VertexNormal> normals;
     if (heads && heads->size() == work.vertexCount)
         normals.swap(*heads);
@@ -312,40 +317,43 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::
 }
 
 struct PendingNormals::Work : NormalsWork {
-    Work(Mesh& m, unsigned workers) : NormalsWork(m), shares(workers - 1, vertexCount) {}
-    const Shares shares;  // the ranges of the workers from 1 on
+    using NormalsWork::NormalsWork;
+    std::unique_ptr<Shares> shares;  // the ranges of the workers from 1 on
 };
 
-PendingNormals::PendingNormals(Mesh& mesh, WorkTeam& team, std::vector<VertexNormal>& heads)
-    : work_(new Work(mesh, std::max(team.Size(), 2u))), team_(team), heads_(heads), finished_(false)
+PendingNormals::PendingNormals(Mesh& mesh, std::vector<VertexNormal>& heads)
+    : work_(new Work(mesh)), team_(nullptr), heads_(heads)
 {
-    job_ = [this](unsigned w) {
-        if (w == 0 || w > work_->shares.Size()) return;
-        // The heads come from the work aside; without them (it failed),
-        // Finish tells why.
-        team_.AwaitAsideDone();
-        if (heads_.size() != work_->vertexCount) return;
-        work_->AddRange(heads_, DWORD(work_->shares.Begin(w - 1)), DWORD(work_->shares.End(w - 1)), nullptr,
-                        0);
-    };
-    team_.Begin(job_);
 }
 
-PendingNormals::~PendingNormals()
+PendingNormals::~PendingNormals() {}
+
+void PendingNormals::MakeAside()
 {
-    if (finished_) return;
-    try {
-        team_.Finish();
-    } catch (...) {
-        // Left by an exception already: only the workers' end matters.
-    }
+    std::vector<VertexNormal>(work_->vertexCount).swap(heads_);
+    work_->MakeFlatTable();
+}
+
+void PendingNormals::Start(WorkTeam& team)
+{
+    team_ = &team;
+    work_->shares.reset(new Shares(std::max(team.Size(), 2u) - 1, work_->vertexCount));
+    job_ = [this](unsigned w) {
+        if (w == 0 || w > work_->shares->Size()) return;
+        // The heads come from the work aside; without them (it failed),
+        // Finish tells why.
+        team_->AwaitAsideDone();
+        if (heads_.size() != work_->vertexCount) return;
+        work_->AddRange(heads_, DWORD(work_->shares->Begin(w - 1)), DWORD(work_->shares->End(w - 1)), nullptr,
+                        0);
+    };
+    team.Begin(job_);
 }
 
 std::vector<VertexNormal> PendingNormals::Finish()
 {
-    finished_ = true;
-    team_.Finish();
-    team_.AwaitAside();
+    team_->Finish();
+    team_->AwaitAside();
     work_->GiveFlatNormals(heads_);
     std::vector<VertexNormal> normals;
     normals.swap(heads_);

@@ -105,26 +105,28 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team = null
                                                std::vector<VertexNormal>* heads = nullptr);
 
 // The normals of a mesh computed as ComputeVertexNormals computes them, by the
-// workers of a team other than the caller while the caller goes on; the
-// heads of the table are those that the team's work aside makes. Finish
-// waits for them and returns the table; the end waits for the workers, if
-// Finish was not called.
+// workers of a team other than the caller while the caller goes on. MakeAside
+// makes the heads of the table (into `heads`), as the team's work aside;
+// Start hands the rest to the team, whose workers wait for the work aside;
+// Finish waits for them and returns the table. The team is to end before
+// this does: its end waits for the workers.
 class PendingNormals {
 public:
-    PendingNormals(Mesh& mesh, WorkTeam& team, std::vector<VertexNormal>& heads);
+    PendingNormals(Mesh& mesh, std::vector<VertexNormal>& heads);
     ~PendingNormals();
     PendingNormals(const PendingNormals&) = delete;
     PendingNormals& operator=(const PendingNormals&) = delete;
 
+    void MakeAside();
+    void Start(WorkTeam& team);
     std::vector<VertexNormal> Finish();
 
 private:
     struct Work;
     std::unique_ptr<Work> work_;
-    WorkTeam& team_;
+    WorkTeam* team_;
     std::vector<VertexNormal>& heads_;
     std::function<void(unsigned)> job_;
-    bool finished_;
 };
 
 // The weight of face at one corner: the angle between the directions of the
