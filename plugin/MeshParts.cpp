@@ -231,7 +231,21 @@ void SplitVertexTable::Join(std::unique_ptr<WorkTeam> workers)
     while (shards_.size() < WorkersOf(team.get())) shards_.emplace_back(new Shard);
 }
 
-SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
+SplitVertexTable::~SplitVertexTable()
+{
+    // The team may be releasing the storage aside.
+    if (team) team->AwaitAsideDone();
+    delete[] buckets;
+}
+
+void SplitVertexTable::ReleaseStorage()
+{
+    delete[] buckets;
+    buckets = nullptr;
+    count = 0;
+    shards_.clear();
+    scratch = PartScratch();
+}
 
 void SplitVertexTable::Clear()
 {
@@ -369,7 +383,10 @@ PreparedMesh::~PreparedMesh()
     WorkTeam* const team = splitTable ? splitTable->team.get() : nullptr;
     if (!team || normals.empty()) return;
     try {
-        team->Aside([this]() { std::vector<VertexNormal>().swap(normals); });
+        team->Aside([this]() {
+            std::vector<VertexNormal>().swap(normals);
+            splitTable->ReleaseStorage();
+        });
     } catch (...) {
         // Then the normals go with the rest.
     }
@@ -388,24 +405,19 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     if (!tri) return nullptr;
     ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
     // A large mesh is worked on by a team, whose threads start, make the
-    // heads of the normals table and the split table, and compute the
-    // normals (from the triangle object's own mesh: a copy of a mesh need not
-    // carry the specified normals along) while the mesh is copied.
+    // heads of the normals table and compute the normals while the mesh is
+    // copied: from the triangle object's own mesh, as a copy of a mesh need
+    // not carry the specified normals along.
     Mesh& source = tri->GetMesh();
     const unsigned workers = MeshWorkers(size_t(std::max(source.getNumFaces(), 0)));
-    const std::size_t vertexCount = size_t(std::max(source.getNumVerts(), 0));
     // Made before the team, which goes first: its end waits for its work.
     std::vector<VertexNormal> heads;
-    std::unique_ptr<SplitVertexTable> table;
     std::unique_ptr<PendingNormals> pendingNormals;
     std::unique_ptr<WorkTeam> team;
     if (workers > 1) {
         pendingNormals.reset(new PendingNormals(source, heads));
         PendingNormals* const normals = pendingNormals.get();
-        team.reset(new WorkTeam(workers, [normals, &table, vertexCount]() {
-            normals->MakeAside();
-            table.reset(new SplitVertexTable(std::uint32_t(vertexCount)));
-        }));
+        team.reset(new WorkTeam(workers, [normals]() { normals->MakeAside(); }));
         pendingNormals->Start(*team);
     }
     std::unique_ptr<PreparedMesh> prepared(new PreparedMesh(tri));
@@ -416,6 +428,7 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
 
     prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
+    std::unique_ptr<SplitVertexTable> table(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
     prepared->normals = pendingNormals ? pendingNormals->Finish() : ComputeVertexNormals(source);
 
     std::vector<std::int64_t> broken(WorkersOf(team.get()), 0);
@@ -430,8 +443,6 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     for (std::int64_t n : broken) brokenFaces += n;
     prepared->replaced.Add("faces with a vertex outside the mesh, left out", brokenFaces);
 
-    if (!table || table->count != std::uint32_t(mesh.getNumVerts()))
-        table.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
     table->Join(std::move(team));
     prepared->splitTable = std::move(table);
     prepared->M = ObjectToNodeMatrix(node, t);

@@ -60,6 +60,9 @@ public:
 
     // Frees every record; the buckets stay, empty.
     void Clear();
+    // Frees the buckets, the records and the scratch, keeping the team: the
+    // table holds no vertex any more and is only to end.
+    void ReleaseStorage();
 
     // The first record of the vertex's bucket whose normal, and with hasUV
     // whose texture coordinate, agree with the candidate's within the
@@ -155,8 +158,9 @@ Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t);
 struct PreparedMesh {
     // Copies tri's mesh; the caller gives deleteTri its action.
     explicit PreparedMesh(TriObject* tri);
-    // With a team, the normals go on one of its workers while the rest goes
-    // here; the team, which goes after the copy, waits for them.
+    // With a team, the normals and the split table's storage go on one of
+    // its workers while the rest goes here; the team, which goes after the
+    // copy, waits for them.
     ~PreparedMesh();
     PreparedMesh(const PreparedMesh&) = delete;
     PreparedMesh& operator=(const PreparedMesh&) = delete;
