@@ -68,18 +68,9 @@ private:
 
 RecordedWaits* RecordedWaits::current = nullptr;
 
-class LinkFactoryTest : public ::testing::Test {
+class LinkFactoryTest : public ::testing::Test, protected kovtest::StandinInstallation {
 protected:
-    LinkFactoryTest()
-    {
-        registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), testLogFolder(L"factory"));
-        registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"BinFolder", standinFolder());
-    }
-    ~LinkFactoryTest() override
-    {
-        stopAllRenderers(scratch.path());
-        unload_tessaro_live();
-    }
+    LinkFactoryTest() : StandinInstallation(L"factory") {}
 
     std::string calls() { return readFile(scratch.file(L"calls.txt")); }
     // The hello line and verdict of the first connection a renderer accepted
@@ -124,10 +115,6 @@ protected:
         }
         return "no exception";
     }
-
-    RegistrySandbox registry;
-    ScratchFolder scratch;
-    ScopedEnvironment folder{L"KOV_STANDIN_DIR", scratch.path()};
 };
 
 const char* const kConnectFailed = "could not initialize and connect to Tessaro";

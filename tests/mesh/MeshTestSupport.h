@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MeshNormalSpec.h"
 #include "NodeCapture.h"
 #include "Options.h"
 #include "ParallelWork.h"
@@ -54,6 +55,18 @@ inline void AddChannel(Mesh& mesh, int channel, const std::vector<Point3>& tvert
     mesh.setNumMapVerts(channel, int(tverts.size()));
     for (size_t i = 0; i < tverts.size(); ++i) mesh.mapVerts(channel)[i] = tverts[i];
     for (size_t i = 0; i < tfaces.size(); ++i) mesh.mapFaces(channel)[i] = tfaces[i];
+}
+
+// Specified normals for every face of the mesh with these normals; their
+// explicit flags and the corners' normal indices are the caller's.
+inline MeshNormalSpec* SpecifyNormals(Mesh& mesh, const std::vector<Point3>& normals)
+{
+    mesh.SpecifyNormals();
+    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
+    spec->SetNumFaces(mesh.getNumFaces());
+    spec->SetNumNormals(int(normals.size()));
+    for (size_t i = 0; i < normals.size(); ++i) spec->Normal(int(i)) = normals[i];
+    return spec;
 }
 
 // The unit square in z = 0 as two triangles of one smoothing group.

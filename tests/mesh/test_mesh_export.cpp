@@ -57,11 +57,7 @@ TEST_F(MeshExportTest, QuadWithoutMaterialInTheNodesOwnSpace)
 TEST_F(MeshExportTest, SpecifiedNormalsOfTheObjectsMesh)
 {
     Mesh quad = Quad();
-    quad.SpecifyNormals();
-    MeshNormalSpec* spec = quad.GetSpecifiedNormals();
-    spec->SetNumFaces(2);
-    spec->SetNumNormals(1);
-    spec->Normal(0) = Point3(0, 2, 0);
+    MeshNormalSpec* spec = kovtest::SpecifyNormals(quad, {Point3(0, 2, 0)});
     spec->SetNormalExplicit(0, true);
     for (int f = 0; f < 2; ++f)
         for (int k = 0; k < 3; ++k) spec->SetNormalIndex(f, k, 0);

@@ -192,13 +192,10 @@ Mesh Hostile()
     AddChannel(mesh, 1, tverts, tfaces);
     mesh.setNumMapFaces(1, int(faces.size()) - 40, TRUE, int(faces.size()));
 
-    mesh.SpecifyNormals();
-    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    spec->SetNumFaces(mesh.getNumFaces());
-    spec->SetNumNormals(2);
-    spec->Normal(0) = Point3(0.0f, 0.6f, 0.8f);
+    // The second normal is not explicit: ignored.
+    MeshNormalSpec* spec =
+        kovtest::SpecifyNormals(mesh, {Point3(0.0f, 0.6f, 0.8f), Point3(1.0f, 0.0f, 0.0f)});
     spec->SetNormalExplicit(0, true);
-    spec->Normal(1) = Point3(1.0f, 0.0f, 0.0f);  // not explicit: ignored
     for (int f = 0; f < mesh.getNumFaces(); f += 7) spec->SetNormalIndex(f, f % 3, (f / 7) % 2);
     return mesh;
 }

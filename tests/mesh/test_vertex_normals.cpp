@@ -155,13 +155,9 @@ TEST(ComputeVertexNormals, FacesWithoutGroupsAreFlat)
 TEST(ComputeVertexNormals, ExplicitSpecifiedNormalsOnly)
 {
     Mesh mesh = Quad();
-    mesh.SpecifyNormals();
-    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    spec->SetNumFaces(2);
-    spec->SetNumNormals(3);
-    spec->Normal(0) = Point3(0, 0, 2);  // explicit, kept unnormalised
-    spec->Normal(1) = Point3(1, 0, 0);  // not explicit: ignored
-    spec->Normal(2) = Point3(0, 1, 0);  // beyond the explicit flags
+    // Normal 0 is explicit and kept unnormalised, 1 is not explicit and
+    // ignored, 2 lies beyond the explicit flags.
+    MeshNormalSpec* spec = kovtest::SpecifyNormals(mesh, {Point3(0, 0, 2), Point3(1, 0, 0), Point3(0, 1, 0)});
     spec->SetNormalExplicit(0, true);
     spec->SetNormalExplicit(1, false);
     spec->SetNormalIndex(0, 0, 0);  // face 0 at vertex 0
@@ -181,10 +177,7 @@ TEST(ComputeVertexNormals, ExplicitSpecifiedNormalsOnly)
 TEST(ComputeVertexNormals, NormalIndexBeyondTheSpecsNormalsIsNotExplicit)
 {
     Mesh mesh = Quad();
-    mesh.SpecifyNormals();
-    MeshNormalSpec* spec = mesh.GetSpecifiedNormals();
-    spec->SetNumFaces(2);
-    spec->SetNumNormals(1);
+    MeshNormalSpec* spec = kovtest::SpecifyNormals(mesh, {Point3(0, 0, 0)});
     spec->SetNormalExplicit(5, true);  // a flag for a normal the spec lacks
     spec->SetNormalIndex(0, 0, 5);
     const std::vector<VertexNormal> normals = ComputeVertexNormals(mesh);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "tessarolive_loader.h"
 
 namespace kovtest {
 
@@ -121,5 +122,31 @@ bool waitForFile(const std::wstring& path, DWORD timeoutMs);
 std::vector<std::wstring> listFiles(const std::wstring& folder, const std::wstring& pattern);
 
 std::wstring widen(const std::string& text);
+
+// What a live test starts from: a stand-in Tessaro 9 installed in a registry
+// sandbox, with its library in the stand-in folder and its log under
+// testLogFolder(logName), and a scratch folder in which its renderers
+// announce themselves. At the end the renderers are stopped, then the live
+// library is unloaded. Header-only: a test that uses it links the library's
+// loader itself.
+class StandinInstallation {
+protected:
+    explicit StandinInstallation(const wchar_t* logName)
+    {
+        registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), testLogFolder(logName));
+        registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"BinFolder", standinFolder());
+    }
+    ~StandinInstallation()
+    {
+        stopAllRenderers(scratch.path());
+        unload_tessaro_live();
+    }
+    StandinInstallation(const StandinInstallation&) = delete;
+    StandinInstallation& operator=(const StandinInstallation&) = delete;
+
+    RegistrySandbox registry;
+    ScratchFolder scratch;
+    ScopedEnvironment folder{L"KOV_STANDIN_DIR", scratch.path()};
+};
 
 }  // namespace kovtest

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Animation.h"
+#include "LightCamera.h"
 #include "LightNode.h"
 #include "NodeCapture.h"
 #include "SmartMaterial.h"
@@ -24,6 +25,20 @@ inline std::string WrittenText(kov::LightNode& object, bool binaryArrays = false
     Capture out(binaryArrays);
     object.write(out.writer);
     return out.text();
+}
+
+// A viewset camera's block from its start to its environment's radius line:
+// the camera of that name and field of view over the image, with that
+// radius.
+inline std::string ViewsetStart(const std::string& name, float fov, const std::string& texture,
+                                std::int32_t radius)
+{
+    kov::LightViewset viewset(name, texture, radius);
+    viewset.setFov(fov);
+    const std::string text = WrittenText(viewset);
+    const std::string radiusLine = "\"radius\" " + std::to_string(radius) + ",\n";
+    const size_t at = text.find(radiusLine);
+    return at == std::string::npos ? text : text.substr(0, at + radiusLine.size());
 }
 
 // A smart material of that name, given its values by setup.

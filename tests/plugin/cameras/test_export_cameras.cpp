@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -242,12 +243,12 @@ TEST_F(CameraExportTest, SkyLightMakesEveryCameraAViewset)
         const char* what;
         bool mesh;
         Point3 corner;  // the mesh's far corner, from the origin
-        const char* radius;
+        std::int32_t radius;
     };
     const Case cases[] = {
-        {"diagonal 50", true, Point3(30.0f, 40.0f, 0.5f), "200"},
-        {"diagonal 1.41421", true, Point3(1.0f, 1.0f, 0.0f), "4"},
-        {"no bounds", false, Point3(0, 0, 0), "0"},
+        {"diagonal 50", true, Point3(30.0f, 40.0f, 0.5f), 200},
+        {"diagonal 1.41421", true, Point3(1.0f, 1.0f, 0.0f), 4},
+        {"no bounds", false, Point3(0, 0, 0), 0},
     };
     options->cameras = true;
     options->skyLights = true;
@@ -282,19 +283,7 @@ TEST_F(CameraExportTest, SkyLightMakesEveryCameraAViewset)
         const std::string skyGroup = "\ngroup \"Sky\" {\n";
         ASSERT_NE(text.find(skyGroup), std::string::npos);
         for (const char* camera : {"Cam01", "Cam02"}) {
-            const std::string viewset = std::string("\ncamera \"") + camera +
-                                        "\" {\n"
-                                        "projection \"perspective\"\n"
-                                        "fov 45\n"
-                                        "flags 16\n"
-                                        "reflection map \"kov_envmap\" {\n"
-                                        "\"texture\" \"C:\\maps\\sky.hdr\",\n"
-                                        "\"ground_size\" 50,\n"
-                                        "\"direct_visibility\" on,\n"
-                                        "\"faded_color\" 0.1 0.1 0.1,\n"
-                                        "\"background_mode\" 1,\n"
-                                        "\"radius\" " +
-                                        c.radius + ",\n";
+            const std::string viewset = kovtest::ViewsetStart(camera, 45.0f, "C:\\maps\\sky.hdr", c.radius);
             const size_t at = text.find(viewset);
             EXPECT_NE(at, std::string::npos) << camera << "\n" << Escaped(text);
             EXPECT_LT(at, text.find(skyGroup)) << camera;

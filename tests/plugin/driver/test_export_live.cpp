@@ -48,18 +48,9 @@ TEST_F(ExportTest, FailedLiveConnectionShowsTheMessageOnce)
     EXPECT_TRUE(KovStandin_Calls(L"ProgressUpdate").empty());
 }
 
-class LiveExportTest : public ExportTest {
+class LiveExportTest : public ExportTest, protected kovtest::StandinInstallation {
 protected:
-    LiveExportTest()
-    {
-        registry.install(HKEY_LOCAL_MACHINE, 9, standinRendererPath(), testLogFolder(L"export"));
-        registry.setText(HKEY_LOCAL_MACHINE, L"Tessaro 9", L"BinFolder", standinFolder());
-    }
-    ~LiveExportTest() override
-    {
-        stopAllRenderers(scratch.path());
-        unload_tessaro_live();
-    }
+    LiveExportTest() : StandinInstallation(L"export") {}
 
     // What the n-th connection on the port delivered, once it has ended.
     std::string Received(int port, int n)
@@ -68,10 +59,6 @@ protected:
             scratch.file(L"received-" + std::to_wstring(port) + L"-" + std::to_wstring(n) + L".zev");
         return waitForFile(file, 10000) ? readFile(file) : std::string("nothing received");
     }
-
-    RegistrySandbox registry;
-    ScratchFolder scratch;
-    ScopedEnvironment folder{L"KOV_STANDIN_DIR", scratch.path()};
 };
 
 // "Render" with layers: the file export's text without the header, the
