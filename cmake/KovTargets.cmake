@@ -70,13 +70,18 @@ endfunction()
 # One test program per host release (KOV_MAX_RELEASES), NAME_<release>, in
 # the Windows configuration. In every argument "{release}" stands for the
 # release, so a test names its variant libraries as, for example,
-# zevexport_{release} or maxsdk_control_{release}.
+# zevexport_{release} or maxsdk_control_{release}; "{newest}" and
+# "{oldest}" stand for the newest and the oldest release and
+# "{VERSION_3DSMAX}" for the release's version word (cmake/Releases.cmake).
 function(kov_add_variant_gtest name)
   if(NOT WIN32)
     return()
   endif()
   foreach(release ${KOV_MAX_RELEASES})
     string(REPLACE "{release}" "${release}" args "${ARGN}")
+    string(REPLACE "{newest}" "${KOV_NEWEST_RELEASE}" args "${args}")
+    string(REPLACE "{oldest}" "${KOV_OLDEST_RELEASE}" args "${args}")
+    string(REPLACE "{VERSION_3DSMAX}" "${KOV_RELEASE_${release}_VERSION_3DSMAX}" args "${args}")
     kov_add_gtest(${name}_${release} ${args})
   endforeach()
 endfunction()

@@ -47,11 +47,7 @@ bool ReadHairLook(Animatable* obj, TimeValue t, CurveLook& look)
     bool hair = false;
     for (int i = 0; i < container->GetNumCustAttribs(); ++i) {
         CustAttrib* attrib = container->GetCustAttrib(i);
-#if MAX_RELEASE >= 24000
-        const MCHAR* name = attrib ? attrib->GetName(false) : nullptr;
-#else
-        const MCHAR* name = attrib ? attrib->GetName() : nullptr;
-#endif
+        const MCHAR* name = attrib ? NonLocalizedName(attrib) : nullptr;
         if (!name || std::wcscmp(name, kHairAttribute) != 0) continue;
         hair = true;
         look = CurveLook();

@@ -79,14 +79,7 @@ Bakes& CurrentBakes()
 
 // The slot names are matched against the English names, so where the host
 // offers it the name is asked for in its non-localised form.
-MSTR SlotName(MtlBase* owner, int i)
-{
-#if MAX_RELEASE >= 24000
-    return owner->GetSubTexmapSlotName(i, false);
-#else
-    return owner->GetSubTexmapSlotName(i);
-#endif
-}
+MSTR SlotName(MtlBase* owner, int i) { return NonLocalizedSlotName(owner, i); }
 
 MSTR DisplayName(IParamBlock2* block, ParamID id) { return block->GetLocalName(id, -1); }
 

@@ -254,15 +254,7 @@ void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, b
     if (options->hairAndFur) RunScript(DeleteHairAndFurSplinesScript);
 }
 
-void SceneExporter::RunScript(const MCHAR* text)
-{
-#if MAX_RELEASE >= 24000
-    // Our own text, not a script embedded in the scene file.
-    ExecuteMAXScriptScript(text, MAXScript::ScriptSource::NonEmbedded, 0, nullptr, 1);
-#else
-    ExecuteMAXScriptScript(text, 0, nullptr, 1);
-#endif
-}
+void SceneExporter::RunScript(const MCHAR* text) { RunOwnScript(text); }
 
 void SceneExporter::CountNodes(INode* node)
 {

@@ -130,26 +130,6 @@ std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m)
     return out;
 }
 
-Matrix3 IdentityMatrix3()
-{
-#if MAX_RELEASE >= 24000
-    return Matrix3();
-#else
-    Matrix3 m;
-    m.IdentityMatrix();
-    return m;
-#endif
-}
-
-Point3 MatrixRow(const Matrix3& m, int i)
-{
-#if MAX_RELEASE >= 24000
-    return m.GetRow(i);
-#else
-    return m[i];
-#endif
-}
-
 bool IsFinite(const Point3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 bool IsFinite(const Matrix3& m)
@@ -224,11 +204,7 @@ float GetMeterScale()
 {
     int type = -1;
     float scale = 1.0f;
-#if MAX_RELEASE >= 24000
-    GetSystemUnitInfo(&type, &scale);
-#else
-    GetMasterUnitInfo(&type, &scale);
-#endif
+    SystemUnitInfo(&type, &scale);
     switch (type) {
         case UNITS_INCHES:
             return 39.37008f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MaxIncludes.h"
+#include "ReleaseSupport.h"
 
 // A host text as the scene's 8-bit text, at most 1023 characters of it. A
 // text of Latin-1 characters alone (U+0000 to U+00FF) gives one byte per
@@ -44,12 +45,6 @@ std::wstring Widen(const std::string& text);
 // The host matrix as 16 doubles, row-major for row vectors: rows 0 to 3 are
 // the matrix's axes and translation, the last column is 0, 0, 0, 1.
 std::array<double, 16> Matrix3ToRowMajor(const Matrix3& m);
-
-// The identity matrix, made in the form of the SDK release built against.
-Matrix3 IdentityMatrix3();
-
-// Row i (0 to 3) of the matrix, in the form of the SDK release built against.
-Point3 MatrixRow(const Matrix3& m, int i);
 
 // Whether every coordinate, or every value of the matrix, is a finite
 // number.

@@ -23,13 +23,9 @@ ActionTable* ZEVExpClassDesc::GetActionTable(int /*index*/)
         {ZEVEXP_CMD_SETTINGS, IDS_SETTINGS, IDS_SETTINGS, 0},
     };
     const MCHAR* title = GetString(IDS_TESSARO);
-    // The 2022 SDK takes the name as a constant string, the earlier ones as
-    // a modifiable one.
-#if MAX_RELEASE >= 24000
-    const MSTR name(title ? title : _M(""));
-#else
+    // Modifiable: the table takes the name as an MSTR& up to 2021 and as a
+    // const MSTR& from 2022 on, and a modifiable string binds to both.
     MSTR name(title ? title : _M(""));
-#endif
     actionTable = new ActionTable(ZEVEXP_ACTION_TABLE_ID, ZEVEXP_ACTION_CONTEXT_ID, name, nullptr,
                                   int(sizeof actions / sizeof actions[0]), actions, hInstance);
     GetCOREInterface()->GetActionManager()->RegisterActionContext(ZEVEXP_ACTION_CONTEXT_ID, name.data());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MaxIncludes.h"
+#include "ReleaseSupport.h"
 
 // Ids of the plug-in class, its action table, action context and menu.
 #define ZEVEXP_CLASS_ID Class_ID(0x4C567C84, 0x48DC679A)
@@ -17,16 +18,13 @@
 #define ZEVEXP_CMD_EXPORT 1038
 #define ZEVEXP_CMD_EXPORT_ANIMATION 1040
 
-class ZEVExpClassDesc : public ClassDesc {
+class ZEVExpClassDesc : public ClassDescOfRelease {
 public:
     ~ZEVExpClassDesc() override {}
 
     int IsPublic() override { return 1; }
     void* Create(BOOL loading = FALSE) override;
     const MCHAR* ClassName() override;
-#if MAX_RELEASE >= 24000
-    const MCHAR* NonLocalizedClassName() override { return ClassName(); }
-#endif
     SClass_ID SuperClassID() override { return GUP_CLASS_ID; }
     Class_ID ClassID() override { return ZEVEXP_CLASS_ID; }
     const MCHAR* Category() override;

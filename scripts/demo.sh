@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The demo: sets up the machine, builds the Windows configuration, starts
-# the stand-in Tessaro renderer and runs the stand-in 3ds Max host with the
-# built ZEVExportR2022.dle, which "Export"s the host's sample scene (a few
+# the stand-in Tessaro renderer and runs the stand-in 3ds Max host of the
+# newest release (cmake/Releases.cmake) with the built
+# ZEVExportR<release>.dle, which "Export"s the host's sample scene (a few
 # nodes in a hierarchy, one of them moving; a textured floor with two
 # sub-materials, one a bitmap and one a procedural map that is baked; a
 # photometric light; a sky light with an image, which every camera shows; a
@@ -20,10 +21,12 @@ jobs="${KOV_JOBS:-$(nproc)}"
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 bash "$root/scripts/setup.sh"
+release="$(cmake -P "$root/cmake/Releases.cmake")"
+plugin="ZEVExportR$release.dle"
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake"
 fi
-cmake --build "$build" -j "$jobs" --target ZEVExportR2022 kovmaxhost_2022 kovtessaro_standin kovtessarolive6_64
+cmake --build "$build" -j "$jobs" --target "ZEVExportR$release" "kovmaxhost_$release" kovtessaro_standin kovtessarolive6_64
 
 rm -rf "$out"
 mkdir -p "$out/renderer"
@@ -57,8 +60,8 @@ ls "$out/renderer"/ready-*.txt >/dev/null 2>&1 || { echo "demo: the stand-in ren
 # The host: loads the plug-in, starts it, and runs "Export" (the save dialog
 # answered with out/demo/sample.zev) and "Render" from the "Tessaro" menu.
 # --tessaro makes the host process see the stand-in as the installed Tessaro.
-echo "== stand-in host with ZEVExportR2022.dle"
-(cd "$out" && xvfb-run -a "$build/wine-run.sh" "$build/bin/kovmaxhost_2022.exe" "$(winpath "$build/bin/ZEVExportR2022.dle")" \
+echo "== stand-in host with $plugin"
+(cd "$out" && xvfb-run -a "$build/wine-run.sh" "$build/bin/kovmaxhost_$release.exe" "$(winpath "$build/bin/$plugin")" \
   --config "$(winpath "$out")" --tessaro "$(winpath "$build/bin/tessaro")" \
   --save "$(winpath "$out/sample.zev")" Export Render) | tee "$out/host.log"
 

@@ -8,11 +8,11 @@
 #
 # Usage: standins/tools/dialog-screenshot.sh BUILD_DIR [RELEASE] [OUT.png]
 #   BUILD_DIR  a Windows build folder with the tests built (options_dialog_*)
-#   RELEASE    2019, 2020, 2021 or 2022 (default 2022)
+#   RELEASE    a release of cmake/Releases.cmake (default: the newest)
 #   OUT.png    default: options-dialog-RELEASE.png in the current folder
 set -euo pipefail
 build="$(realpath "${1:?usage: $0 BUILD_DIR [RELEASE] [OUT.png]}")"
-release="${2:-2022}"
+release="${2:-$(cmake -P "$(dirname "$0")/../../cmake/Releases.cmake")}"
 out="$(realpath -m "${3:-options-dialog-$release.png}")"
 exe="$build/bin/options_dialog_$release.exe"
 [ -f "$exe" ] || { echo "missing $exe: build target options_dialog_$release first" >&2; exit 1; }

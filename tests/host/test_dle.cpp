@@ -31,20 +31,9 @@ namespace {
 #define KOV_TEXT(x) KOV_TEXT2(x)
 const wchar_t kPluginFile[] = L"ZEVExportR" KOV_TEXT(KOV_MAXSDK_RELEASE) L".dle";
 
-// The version word each release's build reports.
-ULONG ExpectedVersion()
-{
-    switch (KOV_MAXSDK_RELEASE) {
-        case 2019:
-            return 0x52083400;
-        case 2020:
-            return 0x55F03700;
-        case 2021:
-            return 0x59D83900;
-        default:
-            return 0x5DC03C00;
-    }
-}
+// The version word this release's build reports, as the release table
+// (cmake/Releases.cmake) writes it out.
+ULONG ExpectedVersion() { return KOV_EXPECTED_VERSION_WORD; }
 
 const unsigned long kTableId = 0x7BAC66B7;
 const unsigned long kContextId = 0x63812122;

@@ -16,7 +16,8 @@ namespace {
 #define KOV_TEXT(x) KOV_TEXT2(x)
 const std::wstring kRelease = KOV_TEXT(KOV_MAXSDK_RELEASE);
 // Another release's build, which this host must refuse.
-const std::wstring kOtherRelease = kRelease == L"2022" ? L"2019" : L"2022";
+const std::wstring kOtherRelease =
+    kRelease == KOV_TEXT(KOV_NEWEST_RELEASE) ? KOV_TEXT(KOV_OLDEST_RELEASE) : KOV_TEXT(KOV_NEWEST_RELEASE);
 
 struct HostRun {
     DWORD exitCode = 0xFFFFFFFF;

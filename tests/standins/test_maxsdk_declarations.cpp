@@ -123,13 +123,12 @@ static_assert(int(MAXScript::ScriptSource::NotSpecified) == 0 &&
               "the SDK's order of script sources");
 #endif
 
+// The host's version is its release number in thousands, its product year
+// the release's name.
 TEST(MaxVersion, VersionHeaderNamesTheHostRelease)
 {
-    const int years[] = {2019, 2020, 2021, 2022};
-    const int majors[] = {21, 22, 23, 24};
-    const int variant = KOV_MAXSDK_RELEASE - 2019;
-    EXPECT_EQ(kProductYear, years[variant]);
-    EXPECT_EQ(kVersionMajor, majors[variant]);
+    EXPECT_EQ(kProductYear, KOV_MAXSDK_RELEASE);
+    EXPECT_EQ(kVersionMajor, (KOV_EXPECTED_VERSION_WORD >> 16) / 1000);
     EXPECT_EQ(MAX_VERSION_MINOR, 0);
     EXPECT_EQ(MAX_VERSION_POINT, 0);
 }

@@ -13,23 +13,13 @@ using ::testing::ElementsAre;
 
 namespace {
 
+// The release table writes out each release's version word; its upper 16
+// bits are the release number and the next 8 the API number.
 TEST(MaxVersion, ReleaseApiAndVersionWordOfTheVariant)
 {
-#if KOV_MAXSDK_RELEASE == 2019
-    const int release = 21000, api = 52;
-    const unsigned word = 0x52083400;
-#elif KOV_MAXSDK_RELEASE == 2020
-    const int release = 22000, api = 55;
-    const unsigned word = 0x55F03700;
-#elif KOV_MAXSDK_RELEASE == 2021
-    const int release = 23000, api = 57;
-    const unsigned word = 0x59D83900;
-#else
-    const int release = 24000, api = 60;
-    const unsigned word = 0x5DC03C00;
-#endif
-    EXPECT_EQ(MAX_RELEASE, release);
-    EXPECT_EQ(MAX_API_NUM, api);
+    const unsigned word = KOV_EXPECTED_VERSION_WORD;
+    EXPECT_EQ(unsigned(MAX_RELEASE), word >> 16);
+    EXPECT_EQ(unsigned(MAX_API_NUM), (word >> 8) & 0xFF);
     EXPECT_EQ(MAX_SDK_REV, 0);
     EXPECT_EQ(unsigned(VERSION_3DSMAX), word);
 }

@@ -14,19 +14,11 @@
 
 class ActionTable;
 
-#if MAX_VERSION_MAJOR == 21
-#define MAX_RELEASE 21000
-#define MAX_API_NUM 52
-#elif MAX_VERSION_MAJOR == 22
-#define MAX_RELEASE 22000
-#define MAX_API_NUM 55
-#elif MAX_VERSION_MAJOR == 23
-#define MAX_RELEASE 23000
-#define MAX_API_NUM 57
-#else
-#define MAX_RELEASE 24000
-#define MAX_API_NUM 60
+#if !defined(KOV_MAXSDK_MAX_RELEASE) || !defined(KOV_MAXSDK_API_NUM)
+#error "the stand-in SDK's release numbers come from its CMake targets (cmake/Releases.cmake)"
 #endif
+#define MAX_RELEASE KOV_MAXSDK_MAX_RELEASE
+#define MAX_API_NUM KOV_MAXSDK_API_NUM
 #define MAX_SDK_REV 0
 
 // The version word a plug-in reports to the host: release in the upper 16
