@@ -333,12 +333,3 @@ void LightConverter::RecordEnvironmentMap(INode* node, LightObject* light, kov::
             writer->error(NodeError(node->GetName(), Utf8PathError("sky-light image", environmentMap)));
     }
 }
-
-bool SceneExporter::ExportLight(INode* node)
-{
-    if (updateMode && changedNodes.count(node) == 0) return false;
-    if (lightConverter && sceneApi) lightConverter->ConvertLight(node, *sceneApi, currentTime);
-    return true;
-}
-
-void SceneExporter::NewLightConverter() { lightConverter.reset(new LightConverter(options, ip)); }
