@@ -164,8 +164,9 @@ bool SceneExporter::ExportFile(const std::string& path, bool adjust)
         WriteScene(sceneApi, adjust, adjust, 0);
         // Closing here, not in the destructor, so that a failed close (the
         // last bytes not written, the file not put in place) is told like
-        // any other failure.
-        factory->close();
+        // any other failure. A pass the user cancelled left nodes out: it is
+        // dropped below like a failed one, without a word.
+        if (!cancelled) factory->close();
     } catch (const kov::FileError& e) {
         failed = true;
         reason = e.reason();
@@ -179,12 +180,11 @@ bool SceneExporter::ExportFile(const std::string& path, bool adjust)
     sceneApi = nullptr;
     // A scene that was not written to its end must not take the place of
     // the file that is there.
-    if (failed && factory) factory->discard();
+    if ((failed || cancelled) && factory) factory->discard();
     factory.reset();
     writer.reset();
-    if (!failed) return true;
-    ReportFileFailure(path, reason);
-    return false;
+    if (failed) ReportFileFailure(path, reason);
+    return !failed && !cancelled;
 }
 
 bool SceneExporter::ExportFrames(const std::string& path)

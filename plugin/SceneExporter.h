@@ -37,7 +37,9 @@ public:
     // path: the chosen file, UTF-8 (the live forms ignore it). A failed live
     // connection and a file that cannot be written are told to the user in a
     // message box over the host's main window (a file export then leaves the
-    // file that was there as it was). A per-frame export switches transform
+    // file that was there as it was). A file export that the user cancels
+    // leaves it as it was too: in a per-frame export, the frame being
+    // written when the cancel came; the frames finished before it stay. A per-frame export switches transform
     // and camera animations off while it writes its frames and puts both back
     // when it ends; it writes the render script once every frame file is
     // written. True when everything was sent or written; false after such a
@@ -132,7 +134,9 @@ private:
     // Replaces the light conversion context with a new one.
     void NewLightConverter();
     // One Zev file through a factory and a writer of its own; false when it
-    // could not be written, which the user has been told.
+    // could not be written, which the user has been told, or when the user
+    // cancelled its pass. Either way the file that was there stays as it
+    // was.
     bool ExportFile(const std::string& path, bool adjust);
     // Both false when the output failed, which the user has been told.
     bool ExportLive(bool update);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #ifdef _WIN32
 #include <windows.h>
 
+#include "FileFailures.h"
 #include "LiveFixtures.h"
 #else
 #include <dirent.h>
@@ -62,20 +64,44 @@ std::string afterReport(const std::string& text, const std::string& prefix)
     return end == std::string::npos ? std::string() : text.substr(end + 1);
 }
 
-// The files whose full names begin with `path` (the file itself and what
-// was made beside it from its name), sorted.
-std::vector<std::string> filesStartingWith(const std::string& path)
+bool makeDirectory(const std::string& path)
 {
-    const std::string::size_type cut = path.find_last_of("\\/") + 1;
-    const std::string folder = path.substr(0, cut);
-    const std::string prefix = path.substr(cut);
+#ifdef _WIN32
+    return CreateDirectoryA(path.c_str(), nullptr) != FALSE;
+#else
+    return mkdir(path.c_str(), 0755) == 0;
+#endif
+}
+
+std::vector<std::string> filesIn(const std::string& folder);
+bool removeFile(const std::string& path);
+
+// An empty folder of the running test, its path ending in a separator; what
+// an earlier run of the same name left in it is removed.
+std::string makeFolder(const std::string& suffix)
+{
+#ifdef _WIN32
+    const std::string folder = kovtest::scratchPath(suffix) + "\\";
+#else
+    const std::string folder = kovtest::scratchPath(suffix) + "/";
+#endif
+    makeDirectory(folder);
+    for (const std::string& name : filesIn(folder)) removeFile(folder + name);
+    EXPECT_TRUE(filesIn(folder).empty());
+    return folder;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> filesIn(const std::string& folder)
+{
     std::vector<std::string> found;
 #ifdef _WIN32
     WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((path + "*").c_str(), &entry);
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            found.push_back(folder + entry.cFileName);
+            const std::string name = entry.cFileName;
+            if (name != "." && name != "..") found.push_back(name);
         } while (FindNextFileA(search, &entry));
         FindClose(search);
     }
@@ -83,13 +109,33 @@ std::vector<std::string> filesStartingWith(const std::string& path)
     if (DIR* dir = opendir(folder.c_str())) {
         while (const dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
-            if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(folder + name);
+            if (name != "." && name != "..") found.push_back(name);
         }
         closedir(dir);
     }
 #endif
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// For names longer than the 8-bit file functions take, on Windows; the path
+// is ASCII.
+bool removeFile(const std::string& path)
+{
+#ifdef _WIN32
+    return DeleteFileW(std::wstring(path.begin(), path.end()).c_str()) != FALSE;
+#else
+    return std::remove(path.c_str()) == 0;
+#endif
+}
+
+void removeFolder(const std::string& folder)
+{
+#ifdef _WIN32
+    EXPECT_TRUE(RemoveDirectoryA(folder.c_str()));
+#else
+    EXPECT_EQ(rmdir(folder.c_str()), 0);
+#endif
 }
 
 TEST(FileFactory, HeaderIsTheFirst88Bytes)
@@ -111,7 +157,8 @@ TEST(FileFactory, HeaderIsTheFirst88Bytes)
 // the file that was there stays as it was. No other file is left.
 TEST(FileFactory, ReplacesAnExistingFileOnlyWhenClosed)
 {
-    const std::string path = kovtest::scratchPath(".zev");
+    const std::string folder = makeFolder("_replace");
+    const std::string path = folder + "scene.zev";
     const std::string old(1000, 'x');
     for (const char* ending : {"close", "destructor", "discard"}) {
         SCOPED_TRACE(ending);
@@ -127,21 +174,40 @@ TEST(FileFactory, ReplacesAnExistingFileOnlyWhenClosed)
         if (std::string(ending) == "discard") factory->discard();
         factory.reset();
         EXPECT_BYTES(std::string(ending) == "discard" ? old : kHeader, kovtest::readFile(path));
-        EXPECT_EQ(filesStartingWith(path), std::vector<std::string>{path});
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{"scene.zev"});
     }
     EXPECT_EQ(std::remove(path.c_str()), 0);
+    removeFolder(folder);
+}
+
+// Names up to the longest the folder allows (255 here) are written: the
+// file made first beside the target has a short name of its own.
+TEST(FileFactory, NamesUpToTheFoldersLongest)
+{
+    const std::string folder = makeFolder("_names");
+    for (const std::size_t length : {254u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".zev";
+        const std::string path = folder + name;
+        {
+            LightFileFactory factory(path);
+            factory.begin(nullptr);
+            factory.close();
+        }
+        EXPECT_BYTES(kHeader, kovtest::readFile(path));
+        EXPECT_EQ(filesIn(folder), std::vector<std::string>{name});
+        EXPECT_TRUE(removeFile(path));
+    }
+    removeFolder(folder);
 }
 
 // A file that cannot be put in place (a folder of that name): close throws
 // with the system's reason, the temporary file is gone, the folder stays.
 TEST(FileFactory, TargetThatCannotBeReplacedIsReportedAndThrown)
 {
-    const std::string path = kovtest::scratchPath("_folder");
-#ifdef _WIN32
-    ASSERT_TRUE(CreateDirectoryA(path.c_str(), nullptr));
-#else
-    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
-#endif
+    const std::string folder = makeFolder("_blocked");
+    const std::string path = folder + "scene.zev";
+    ASSERT_TRUE(makeDirectory(path));
     LightFileFactory factory(path);
     factory.begin(nullptr);
     testing::internal::CaptureStderr();
@@ -153,12 +219,9 @@ TEST(FileFactory, TargetThatCannotBeReplacedIsReportedAndThrown)
         EXPECT_FALSE(e.reason().empty());
         EXPECT_EQ(lines(testing::internal::GetCapturedStderr()), "closing file: " + e.reason() + "\n");
     }
-    EXPECT_EQ(filesStartingWith(path), std::vector<std::string>{path});
-#ifdef _WIN32
-    EXPECT_TRUE(RemoveDirectoryA(path.c_str()));
-#else
-    EXPECT_EQ(rmdir(path.c_str()), 0);
-#endif
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>{"scene.zev"});
+    removeFolder(path);
+    removeFolder(folder);
 }
 
 TEST(FileFactory, OnlyTheExactMinusIsStandardOutput)
@@ -175,23 +238,42 @@ TEST(FileFactory, OnlyTheExactMinusIsStandardOutput)
     }
 }
 
+// A name longer than its folder allows is refused before anything is
+// written, with the system's reason.
 TEST(FileFactory, UnopenablePathIsReportedAndThrown)
 {
-    const std::string missingFolder = kovtest::scratchPath("_no_such_folder/scene.zev");
-    for (const std::string& path : {""s, missingFolder}) {
-        SCOPED_TRACE(kovtest::Escaped(path));
+#ifdef _WIN32
+    const std::string tooLong = kovtest::SystemErrorText(ERROR_FILENAME_EXCED_RANGE);
+#else
+    const std::string tooLong = std::strerror(ENAMETOOLONG);
+#endif
+    const std::string folder = makeFolder("_long");
+    const struct {
+        std::string path;
+        std::string reason;  // empty: any
+        std::string report;  // empty: any
+    } cases[] = {
+        {"", "", ""},
+        {kovtest::scratchPath("_no_such_folder/scene.zev"), "", "opening file: No such file or directory\n"},
+        {folder + std::string(252, 'n') + ".zev", tooLong, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(kovtest::Escaped(c.path));
         testing::internal::CaptureStderr();
         try {
-            LightFileFactory factory(path);
+            LightFileFactory factory(c.path);
             FAIL() << "no exception";
         } catch (const kov::FileError& e) {
-            EXPECT_EQ(e.what(), "could not open file: \"" + path + "\"");
+            EXPECT_EQ(e.what(), "could not open file: \"" + c.path + "\"");
             EXPECT_FALSE(e.reason().empty());
+            if (!c.reason.empty()) EXPECT_EQ(e.reason(), c.reason);
         }
         const std::string report = lines(testing::internal::GetCapturedStderr());
         EXPECT_EQ(afterReport(report, "opening file"), "");
-        if (path == missingFolder) EXPECT_EQ(report, "opening file: No such file or directory\n");
+        if (!c.report.empty()) EXPECT_EQ(report, c.report);
     }
+    EXPECT_TRUE(filesIn(folder).empty());
+    removeFolder(folder);
 }
 
 TEST(FileFactory, CloseReleasesOnce)

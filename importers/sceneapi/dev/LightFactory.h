@@ -55,10 +55,11 @@ public:
     // descriptor that was standard output, and from then on everything else the
     // process writes to standard output goes to standard error. Any other path
     // names the target file: the scene is written to a new temporary file in
-    // the same folder, which replaces the target in one step only once it was
-    // closed without error, so that a failed output leaves the target as it
-    // was. Throws FileError when the output cannot be opened (after an
-    // "opening file" report on standard error).
+    // the same folder, under a short name of its own, which replaces the
+    // target in one step only once it was closed without error, so that a
+    // failed output leaves the target as it was. Throws FileError when the
+    // output cannot be opened, also when the target's name is longer than its
+    // folder allows (after an "opening file" report on standard error).
     explicit LightFileFactory(std::string path);
     // Releases what close has not released, as close does, but reports a
     // failure on standard error only and never throws.

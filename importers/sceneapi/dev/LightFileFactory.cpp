@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -50,6 +51,29 @@ int createDescriptor(const std::string& path)
 
 void removeFile(const std::string& path) { _wremove(widen(path).c_str()); }
 
+// Where the last name of a path begins: after its last separator, or after
+// a drive ("C:scene.zev").
+std::size_t nameStart(const std::string& path)
+{
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator != std::string::npos) return separator + 1;
+    return path.size() >= 2 && path[1] == ':' ? 2 : 0;
+}
+
+// Whether a file named `name` may stand in the folder of the open file
+// (its volume's longest name, in UTF-16 units); true when the volume does
+// not say.
+bool nameFitsBeside(int descriptor, const std::string& name)
+{
+    DWORD longest = 0;
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    if (!GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, &longest, nullptr, nullptr, 0))
+        return true;
+    return widen(name).size() <= longest;
+}
+
+std::string nameTooLong() { return systemErrorText(ERROR_FILENAME_EXCED_RANGE); }
+
 // One step: the target is either the old file or the new one, never a
 // part of either.
 // Another program that has just opened the old file (an indexer, a virus
@@ -86,6 +110,21 @@ int createDescriptor(const std::string& path)
 
 void removeFile(const std::string& path) { std::remove(path.c_str()); }
 
+std::size_t nameStart(const std::string& path)
+{
+    const std::size_t separator = path.rfind('/');
+    return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// In bytes, as the folder's file system counts them.
+bool nameFitsBeside(int descriptor, const std::string& name)
+{
+    const long longest = fpathconf(descriptor, _PC_NAME_MAX);
+    return longest < 0 || name.size() <= static_cast<std::size_t>(longest);
+}
+
+std::string nameTooLong() { return std::strerror(ENAMETOOLONG); }
+
 bool replaceFile(const std::string& from, const std::string& to, std::string& reason)
 {
     clearFileErrors();
@@ -95,26 +134,42 @@ bool replaceFile(const std::string& from, const std::string& to, std::string& re
 }
 #endif
 
-// A new file beside `target` (its name with a suffix, so in the same folder
-// and on the same disk), opened for writing and reading; its name goes to
-// `temporary`. Null when none could be made.
-std::FILE* openTemporary(const std::string& target, std::string& temporary)
+// A new file in the folder of `target` (so on the same disk, and replacing
+// the target is one step), opened for writing and reading; its name goes to
+// `temporary`. The name is short and of its own, so that it can be made
+// wherever the target can, however long the target's name is. Null when
+// none could be made, with the reason; a target whose name is longer than
+// its folder allows counts as that too, before anything is written.
+std::FILE* openTemporary(const std::string& target, std::string& temporary, std::string& reason)
 {
     if (target.empty()) {
         // No name, no folder: nothing to put in place.
         errno = ENOENT;
+        reason = lastFileError();
         return nullptr;
     }
+    const std::size_t start = nameStart(target);
+    const std::string folder = target.substr(0, start);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name =
-            target + "." + std::to_string(processId()) + "-" + std::to_string(attempt) + ".tmp";
+            folder + "~" + std::to_string(processId()) + "-" + std::to_string(attempt) + ".tmp";
+        clearFileErrors();
         const int descriptor = createDescriptor(name);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;
+            reason = lastFileError();
+            return nullptr;
+        }
+        if (!nameFitsBeside(descriptor, target.substr(start))) {
+            closeDescriptor(descriptor);
+            removeFile(name);
+            errno = ENAMETOOLONG;
+            reason = nameTooLong();
             return nullptr;
         }
         std::FILE* stream = streamOnDescriptor(descriptor, "wb+");
         if (stream == nullptr) {
+            reason = lastFileError();
             const int failure = errno;
             closeDescriptor(descriptor);
             removeFile(name);
@@ -124,6 +179,7 @@ std::FILE* openTemporary(const std::string& target, std::string& temporary)
         temporary = name;
         return stream;
     }
+    reason = lastFileError();
     return nullptr;
 }
 
@@ -166,14 +222,15 @@ FileError::FileError(const std::string& what, std::string reason)
 LightFileFactory::LightFileFactory(std::string path)
 {
     clearFileErrors();
+    std::string reason;
     if (path == "-") {
         stream = openStandardOutput();
+        if (stream == nullptr) reason = lastFileError();
     } else {
-        stream = openTemporary(path, temporary);
+        stream = openTemporary(path, temporary, reason);
         target = path;
     }
     if (stream == nullptr) {
-        const std::string reason = lastFileError();
         std::perror("opening file");
         throw FileError("could not open file: \"" + path + "\"", reason);
     }

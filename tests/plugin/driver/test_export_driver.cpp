@@ -168,28 +168,67 @@ TEST_F(ExportTest, ProgressRuns33_66_100)
                                          L"ProgressUpdate(100, 0, \"Box002\")"}));
 }
 
-// A cancel during a child's visit: its own children are left out but it
-// still writes its object and transform; no further sibling is visited;
-// the file is well-formed, but the export answers that it is not complete.
-TEST_F(ExportTest, CancelStopsTheVisitOfFurtherChildren)
+// A folder of its own under bin\export_test, emptied; its path ends in a
+// backslash.
+std::wstring EmptyFolder(const std::wstring& name)
+{
+    const std::wstring folder = L"export_test\\" + name + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const std::wstring& file : FilesIn(folder)) DeleteFileW((folder + file).c_str());
+    return folder;
+}
+
+void WriteText(const std::wstring& path, const char* text)
+{
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(text, file);
+    std::fclose(file);
+}
+
+const char kLastExport[] = "the scene of the last export\n";
+
+// A cancel during a child's visit: its own children are left out, and so is
+// every further sibling. What the pass wrote is dropped without a word: the
+// file that stood at the path stays byte for byte, where none stood none is
+// made, and no other file is left; the export answers that it is not
+// complete. Without the cancel the same export replaces the file.
+TEST_F(ExportTest, CancelKeepsTheFileThatStoodThere)
 {
     INode* a = AddGeometry(L"A");
     AddGeometry(L"A1", a);
     AddGeometry(L"B");
-    KovStandin_SetCancelOnQuery(2);  // before A's first child
-    const std::string path = Scratch("cancel.zev");
-    EXPECT_FALSE(MakeExporter()->Export(path, false, true, false));
-    EXPECT_BYTES(FileStart() +
-                     "\n"
-                     "group \"object\" {\n"
-                     "flags 0\n"
-                     "\n"
-                     "group \"A\" {\n"
-                     "#print \"mesh A\"\n"
-                     "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
-                     "}\n"
-                     "}\n",
-                 readFile(path));
+    const struct {
+        const char* what;
+        bool stood;  // a file of the last export at the path
+        int cancelOnQuery;
+        std::vector<std::string> conversions;
+    } cases[] = {
+        {"over a file", true, 2, {"mesh A"}},  // query 2: before A's first child
+        {"no file before", false, 2, {"mesh A"}},
+        {"before the last sibling", true, 3, {"mesh A1", "mesh A"}},
+        {"not cancelled", true, 0, {"mesh A1", "mesh A", "mesh B"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring folder = EmptyFolder(L"cancel");
+        if (c.stood) WriteText(folder + L"scene.zev", kLastExport);
+        KovStandin_SetCancelOnQuery(c.cancelOnQuery);
+        MessageBoxWatcher boxes;
+        const std::unique_ptr<TestExporter> exporter = MakeExporter();
+        EXPECT_EQ(exporter->Export(WideToNarrow((folder + L"scene.zev").c_str()), false, true, false),
+                  c.cancelOnQuery == 0);
+        EXPECT_EQ(exporter->conversions, c.conversions);
+        EXPECT_TRUE(boxes.shown.empty());
+        const std::string bytes = readFile(WideToNarrow((folder + L"scene.zev").c_str()));
+        if (c.cancelOnQuery == 0)
+            EXPECT_EQ(bytes.compare(0, 20, "//---kovane:dal:7---"), 0);
+        else
+            EXPECT_BYTES(c.stood ? kLastExport : "", bytes);
+        EXPECT_EQ(FilesIn(folder),
+                  c.stood || c.cancelOnQuery == 0 ? std::vector<std::wstring>{L"scene.zev"}
+                                                  : std::vector<std::wstring>{});
+    }
 }
 
 // The conversion text runs before anything of the pass, the delete text
@@ -427,42 +466,58 @@ TEST_F(ExportTest, PerFrameExportOfThreeFrames)
     EXPECT_TRUE(options->cameraAnimations);
 }
 
-// Edge cases of the frame loop: an empty range writes only the script; the
-// cancel flag is tested before every frame, not only the first (query 2 is
-// the one before Box001 in the pass of frame 0000), and a cancelled
-// sequence writes no script, which would import the frames it left out;
-// the switches come back as they were.
-TEST_F(ExportTest, PerFrameEdgeCases)
+// A cancel in a per-frame export over the files of the last one: the cancel
+// flag is tested before every frame, not only the first (query 2 is the one
+// before Box001 in the pass of frame 0000, query 4 the one in the pass of
+// 0001). The frames finished before the cancel stay; the frame whose pass
+// was cancelled is not replaced, so no frame file holds part of a scene; no
+// script is written, since it would import the frames left out; no other
+// file is left; the switches come back as they were.
+TEST_F(ExportTest, PerFrameCancelLeavesNoPartOfAFrame)
 {
     AddGeometry(L"Box001");
-    const std::string base = "export_test\\edge";
-    struct Case {
+    const char kLastFrame[] = "frame 1 of the last export\n";
+    const char kLastScript[] = "the script of the last export\n";
+    const std::string frame0 = FileStart(true) +
+                               "\n"
+                               "group \"object\" {\n"
+                               "flags 0\n"
+                               "\n"
+                               "group \"Box001\" {\n"
+                               "#print \"mesh Box001\"\n"
+                               "transform 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1\n"
+                               "}\n"
+                               "}\n";
+    const struct {
         const char* what;
-        TimeValue start, end;
         int cancelOnQuery;
-        const char* lastFrameLine;  // null: no script
-        size_t framesWritten;
+        bool frame0Replaced;
+        size_t framesStarted;
+    } cases[] = {
+        {"cancel before the first frame", 1, false, 0},
+        {"cancel during the first frame", 2, false, 1},
+        {"cancel before the second frame", 3, true, 1},
+        {"cancel during the second frame", 4, true, 2},
     };
-    const Case cases[] = {
-        {"cancel before the first frame", 0, 480, 1, nullptr, 0},
-        {"cancel before the second frame", 0, 480, 3, nullptr, 1},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const char* suffix : {"0000.zev", "0001.zev", ".py"}) DeleteFileA((base + suffix).c_str());
-        KovStandin_SetAnimRange(c.start, c.end);
+        const std::wstring folder = EmptyFolder(L"edge");
+        WriteText(folder + L"edge0000.zev", kLastExport);
+        WriteText(folder + L"edge0001.zev", kLastFrame);
+        WriteText(folder + L"edge.py", kLastScript);
+        const std::string base = WideToNarrow((folder + L"edge").c_str());
         KovStandin_SetCancelOnQuery(c.cancelOnQuery);
         KovStandin_ClearCalls();
         options->transformAnimations = true;
         options->cameraAnimations = false;
-        EXPECT_EQ(MakeExporter()->Export(base + ".zev", false, true, true), c.lastFrameLine != nullptr);
-        if (c.lastFrameLine)
-            EXPECT_NE(readFile(base + ".py").find(c.lastFrameLine), std::string::npos);
-        else
-            EXPECT_FALSE(Exists(base + ".py"));
-        EXPECT_EQ(Exists(base + "0000.zev"), c.framesWritten > 0);
-        EXPECT_FALSE(Exists(base + "0001.zev"));
-        EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), c.framesWritten);
+        MessageBoxWatcher boxes;
+        EXPECT_FALSE(MakeExporter()->Export(base + ".zev", false, true, true));
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_BYTES(c.frame0Replaced ? frame0 : std::string(kLastExport), readFile(base + "0000.zev"));
+        EXPECT_BYTES(kLastFrame, readFile(base + "0001.zev"));
+        EXPECT_BYTES(kLastScript, readFile(base + ".py"));
+        EXPECT_EQ(FilesIn(folder), (std::vector<std::wstring>{L"edge.py", L"edge0000.zev", L"edge0001.zev"}));
+        EXPECT_EQ(KovStandin_Calls(L"SetTime").size(), c.framesStarted);
         EXPECT_TRUE(options->transformAnimations);
         EXPECT_FALSE(options->cameraAnimations);
     }

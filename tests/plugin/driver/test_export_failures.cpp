@@ -75,22 +75,27 @@ int FailedExport::count = 0;
 
 const char kGoodScene[] = "the scene of the last export that worked\n";
 
-// A full disk, a folder in the file's place and a missing folder: the box
-// names the file and the system's reason, the file that was there stays as
-// it was, no temporary file is left, and the changed nodes stay for the next
-// export. With room enough the same export replaces the file.
+// A full disk, a folder in the file's place, a missing folder and a name
+// longer than the folder allows (255 here): the box names the file and the
+// system's reason, the file that was there stays as it was, no temporary
+// file is left, and the changed nodes stay for the next export. With room
+// enough the same export replaces the file, and a name of 254 characters
+// is written too.
 TEST_F(FailedExport, ExportKeepsTheGoodFileAndSaysWhy)
 {
+    const std::wstring longest = std::wstring(250, L'n') + L".zev";
     const struct {
         const char* what;
-        const wchar_t* name;
+        std::wstring name;
         long long room;  // negative: no full disk
         DWORD error;     // 0: written
     } cases[] = {
         {"disk full", L"scene.zev", 100, ERROR_DISK_FULL},
         {"access denied", L"taken.zev", -1, ERROR_ACCESS_DENIED},
         {"path not found", L"missing\\scene.zev", -1, ERROR_PATH_NOT_FOUND},
+        {"name too long", L"n" + longest + L"n", -1, ERROR_FILENAME_EXCED_RANGE},
         {"room enough", L"scene.zev", 1 << 20, 0},
+        {"a name of 254 characters", longest, -1, 0},
     };
     CreateDirectoryW((folder + L"\\taken.zev").c_str(), nullptr);
     const std::wstring good = folder + L"\\scene.zev";
@@ -105,11 +110,16 @@ TEST_F(FailedExport, ExportKeepsTheGoodFileAndSaysWhy)
             ASSERT_TRUE(!disk || disk->active());
             Run(1038, path);
         }
-        EXPECT_EQ(FilesIn(folder), (std::vector<std::wstring>{L"scene.zev", L"taken.zev"}));
+        std::vector<std::wstring> files{L"scene.zev", L"taken.zev"};
+        if (!c.error && c.name != L"scene.zev") files.push_back(c.name);
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(FilesIn(folder), files);
         if (!c.error) {
             EXPECT_TRUE(boxes.shown.empty());
-            EXPECT_EQ(readFile(Utf8(good)).compare(0, 20, "//---kovane:dal:7---"), 0);
+            EXPECT_EQ(readFile(Utf8(path)).compare(0, 20, "//---kovane:dal:7---"), 0);
             EXPECT_TRUE(callback->changedNodes.empty());
+            callback->changedNodes.insert(changed);
+            if (c.name != L"scene.zev") EXPECT_TRUE(DeleteFileW(path.c_str()));
             continue;
         }
         ASSERT_EQ(boxes.shown.size(), 1u);
