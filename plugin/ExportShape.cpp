@@ -112,8 +112,9 @@ struct CurveRecord {
 
 // Knot, out handle, in handle, knot, ... for each segment; a closed
 // spline's last segment runs back to knot 0. A coordinate that is not
-// finite becomes 0; a radius or colour that is not finite (the look's are)
-// the default one; each is counted in replaced.
+// finite becomes 0, and a radius or colour that is not finite (the look's
+// values are finite, but their differences may overflow) the default one;
+// each is counted in replaced.
 CurveRecord MakeCurve(Spline3D& spline, const CurveLook& look, ReplacedValues& replaced)
 {
     CurveRecord curve;
@@ -132,7 +133,6 @@ CurveRecord MakeCurve(Spline3D& spline, const CurveLook& look, ReplacedValues& r
     const CurveLook defaults;
     for (std::int32_t j = 0; j < curve.count; ++j) {
         const float t = float(j) / float(curve.count - 1);
-        // The difference of two finite ends may still overflow.
         float radius = look.startRadius + (look.endRadius - look.startRadius) * t;
         if (!std::isfinite(radius)) {
             radius = defaults.startRadius;
