@@ -59,7 +59,7 @@ std::vector<std::shared_ptr<kov::DeformableAnimation>> DeformExportJob::Run()
         replaced.Merge(prepared->replaced);
         const std::int32_t time = AnimationKeyTime(t, startTime, ticksPerFrame);
 
-        for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials.slotCount; ++entryIndex) {
+        for (std::uint32_t entryIndex = 0; entryIndex < nodeMaterials.entries.size(); ++entryIndex) {
             std::shared_ptr<kov::TriangleObject> part =
                 BuildEntryMesh(prepared->mesh, entryIndex, nodeMaterials, *prepared->splitTable,
                                prepared->normals, prepared->M);

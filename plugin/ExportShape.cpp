@@ -3,6 +3,7 @@
 // makes, marked by its custom attribute) take their radii and colours from
 // the attribute and are always sent; other shapes only with general curves
 // on, when renderable, and in update mode only when changed.
+#include <cmath>
 #include <cwchar>
 #include <memory>
 #include <vector>
@@ -64,6 +65,39 @@ bool ReadHairLook(Animatable* obj, TimeValue t, CurveLook& look)
     return hair;
 }
 
+// A hair value that is not finite keeps its default, as one that cannot be
+// read does.
+void KeepFinite(float& value, float fallback, ReplacedValues& replaced)
+{
+    if (std::isfinite(value)) return;
+    value = fallback;
+    replaced.Add("hair values not finite, set to the default");
+}
+void KeepFinite(Point3& value, const Point3& fallback, ReplacedValues& replaced)
+{
+    if (IsFinite(value)) return;
+    value = fallback;
+    replaced.Add("hair values not finite, set to the default");
+}
+
+void KeepFinite(CurveLook& look, ReplacedValues& replaced)
+{
+    const CurveLook defaults;
+    KeepFinite(look.startRadius, defaults.startRadius, replaced);
+    KeepFinite(look.endRadius, defaults.endRadius, replaced);
+    KeepFinite(look.rootColor, defaults.rootColor, replaced);
+    KeepFinite(look.tipColor, defaults.tipColor, replaced);
+    KeepFinite(look.hue, defaults.hue, replaced);
+    KeepFinite(look.value, defaults.value, replaced);
+}
+
+float FiniteOrZero(float value, ReplacedValues& replaced)
+{
+    if (std::isfinite(value)) return value;
+    replaced.Add("point coordinates not finite, set to 0");
+    return 0.0f;
+}
+
 // One spline as the curve set takes it.
 struct CurveRecord {
     std::vector<Point3> points;
@@ -73,8 +107,11 @@ struct CurveRecord {
 };
 
 // Knot, out handle, in handle, knot, ... for each segment; a closed
-// spline's last segment runs back to knot 0.
-CurveRecord MakeCurve(Spline3D& spline, const CurveLook& look)
+// spline's last segment runs back to knot 0. A coordinate that is not
+// finite becomes 0, and a radius or colour that is not finite (the look's
+// values are finite, but their differences may overflow) the default one;
+// each is counted in replaced.
+CurveRecord MakeCurve(Spline3D& spline, const CurveLook& look, ReplacedValues& replaced)
 {
     CurveRecord curve;
     const int segments = spline.Segments();
@@ -86,11 +123,24 @@ CurveRecord MakeCurve(Spline3D& spline, const CurveLook& look)
         curve.points.push_back(spline.GetInVec(next));
         curve.points.push_back(spline.InterpBezier3D(s, 1.0f, PARAM_SIMPLE));
     }
+    for (Point3& p : curve.points)
+        p = Point3(FiniteOrZero(p.x, replaced), FiniteOrZero(p.y, replaced), FiniteOrZero(p.z, replaced));
     curve.count = 3 * segments + 1;
+    const CurveLook defaults;
     for (std::int32_t j = 0; j < curve.count; ++j) {
         const float t = float(j) / float(curve.count - 1);
-        curve.radii.push_back(look.startRadius + (look.endRadius - look.startRadius) * t);
-        curve.colors.push_back(look.rootColor + (look.tipColor - look.rootColor) * t);
+        float radius = look.startRadius + (look.endRadius - look.startRadius) * t;
+        if (!std::isfinite(radius)) {
+            radius = defaults.startRadius;
+            replaced.Add("radii not finite, set to 1");
+        }
+        curve.radii.push_back(radius);
+        Point3 color = look.rootColor + (look.tipColor - look.rootColor) * t;
+        if (!IsFinite(color)) {
+            color = defaults.rootColor;
+            replaced.Add("colours not finite, set to 0.8 0.8 0.8");
+        }
+        curve.colors.push_back(color);
     }
     return curve;
 }
@@ -120,6 +170,8 @@ bool SceneExporter::ExportShape(INode* node)
 
     CurveLook look;
     const bool hair = ReadHairLook(obj, currentTime, look);
+    ReplacedValues replaced;
+    KeepFinite(look, replaced);
     if (!hair) {
         if (!options->generalCurves) return false;
         if (updateMode && changedNodes.count(node) == 0) return false;
@@ -147,7 +199,7 @@ bool SceneExporter::ExportShape(INode* node)
     for (int i = 0; i < bezier.SplineCount(); ++i) {
         Spline3D* spline = bezier.GetSpline(i);
         // A spline without segments has no control points to declare.
-        if (spline && spline->Segments() > 0) records.push_back(MakeCurve(*spline, look));
+        if (spline && spline->Segments() > 0) records.push_back(MakeCurve(*spline, look, replaced));
     }
     for (const CurveRecord& curve : records) {
         for (const Point3& p : curve.points) curves->addPoint(p.x, p.y, p.z);
@@ -156,16 +208,22 @@ bool SceneExporter::ExportShape(INode* node)
         for (const Point3& c : curve.colors) curves->addColor(c.x, c.y, c.z);
     }
 
+    float radius = 0.0f;
     if (hair) {
         Box3 localBox;
         obj->GetLocalBoundBox(currentTime, node, &viewport, localBox);
-        curves->setRadius((localBox.pmax - localBox.pmin).FLength() *
-                          (options->curveRadiusMultiplier * 0.0001f));
+        radius = (localBox.pmax - localBox.pmin).FLength() * (options->curveRadiusMultiplier * 0.0001f);
     } else {
         Interval valid = FOREVER;
-        curves->setRadius(shape->GetThickness(currentTime, valid) * options->curveRadiusMultiplier);
+        radius = shape->GetThickness(currentTime, valid) * options->curveRadiusMultiplier;
     }
+    // The curve set's own radius stands for one that is not finite.
+    if (std::isfinite(radius))
+        curves->setRadius(radius);
+    else
+        replaced.Add("radius not finite, set to 1");
     curves->setOrder(4);
     curves->write(*sceneApi);
+    if (!replaced.empty()) sceneApi->error(replaced.Text(WideToNarrow(node->GetName())));
     return true;
 }

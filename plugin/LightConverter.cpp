@@ -263,7 +263,7 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
             shader.type = "kov_point_light";
             shader.lumen = 1;
             ReplacedValues replaced;
-            shader.power = TruncatedPower(GetPhotometricIntensity(light, 0), replaced);
+            shader.power = TruncatedPower(GetPhotometricIntensity(light, time), replaced);
             shader.color = KelvinToRgb(light, time);
             WritePointLight(api, objectName, materialName, nullptr, shader, replaced);
         }

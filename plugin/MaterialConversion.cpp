@@ -3,6 +3,7 @@
 // maps baked into PNG files in the renderer's texture folder.
 #include <cstdio>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
@@ -242,6 +243,40 @@ void CopyWholeCharacters(char* buffer, size_t size, const std::string& text)
     buffer[length] = 0;
 }
 
+bool IsFinite(const Color& c) { return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b); }
+
+// The host's diffuse colour; a colour that is not finite leaves the smart
+// material's own.
+void SetDiffuse(kov::SmartMaterial& material, const Color& c, ReplacedValues& replaced)
+{
+    if (IsFinite(c))
+        material.setDiffuseColor(c.r, c.g, c.b);
+    else
+        replaced.Add("diffuse colour not finite, set to the default");
+}
+
+// The host's specular colour times its level; black when either is not
+// finite, so that the material keeps its specular shader.
+void SetSpecular(kov::SmartMaterial& material, const Color& c, float level, ReplacedValues& replaced)
+{
+    if (IsFinite(c) && std::isfinite(level)) {
+        const Color s = c * level;
+        material.setSpecularColor(s.r, s.g, s.b);
+    } else {
+        replaced.Add("specular colour not finite, set to black");
+        material.setSpecularColor(0.0f, 0.0f, 0.0f);
+    }
+}
+
+// A bump strength that is not finite leaves the smart material's own.
+void SetBumpStrength(kov::SmartMaterial& material, float strength, ReplacedValues& replaced)
+{
+    if (std::isfinite(strength))
+        material.setBumpStrength(strength);
+    else
+        replaced.Add("bump strength not finite, set to the default");
+}
+
 }  // namespace
 
 MSTR GetTexturesFolder()
@@ -272,8 +307,8 @@ void MaterialEntry::Convert(const Mesh& mesh, Mtl* mtl)
     if (cls == kFirstParamClass) {
         if (IParamBlock2* colors = mtl->GetParamBlockByID(1)) {
             const Color c = colors->GetColor(1, time, 0);
-            material->setDiffuseColor(c.r, c.g, c.b);
-            material->setSpecularColor(c.r, c.g, c.b);
+            SetDiffuse(*material, c, replaced);
+            SetSpecular(*material, c, 1.0f, replaced);
         }
         if (IParamBlock2* maps = mtl->GetParamBlockByID(4)) {
             if (maps->GetInt(150, 0) != 0) AddTexture(mtl, mesh, maps->GetTexmap(100, 0), DiffuseSlot);
@@ -281,13 +316,12 @@ void MaterialEntry::Convert(const Mesh& mesh, Mtl* mtl)
         }
     } else if (cls == kNamedParamClass) {
         IParamBlock2* block = mtl->GetParamBlockByID(0);
-        if (!block) return;
-        const int count = block->NumParams();
+        const int count = block ? block->NumParams() : 0;
         for (int i = 0; i < count; ++i) {
             const ParamID id = ParamID(i);
             const MSTR paramName = DisplayName(block, id);
             const ParamType2 type = block->GetParameterType(id);
-            if (i == 5) material->setBumpStrength(block->GetFloat(5, time) * 0.05f);
+            if (i == 5) SetBumpStrength(*material, block->GetFloat(5, time) * 0.05f, replaced);
             if (type != TYPE_TEXMAP) continue;
             Texmap* map = block->GetTexmap(id, 0);
             if (Is(paramName, L"texmap_bump"))
@@ -302,15 +336,15 @@ void MaterialEntry::Convert(const Mesh& mesh, Mtl* mtl)
     } else {
         ConvertGeneric(mesh, mtl);
     }
+    if (!replaced.empty()) errors.push_back(replaced.Text("material " + WideToNarrow(mtl->GetName().data())));
 }
 
 void MaterialEntry::ConvertStandard(const Mesh& mesh, Mtl* mtl)
 {
     StdMat2* standard = static_cast<StdMat2*>(mtl);
-    const Color d = standard->GetDiffuse(time);
-    material->setDiffuseColor(d.r, d.g, d.b);
-    const Color s = standard->GetSpecular(time) * standard->GetShinStr(time);
-    material->setSpecularColor(s.r, s.g, s.b);
+    SetDiffuse(*material, standard->GetDiffuse(time), replaced);
+    const Color specular = standard->GetSpecular(time);
+    SetSpecular(*material, specular, standard->GetShinStr(time), replaced);
     const int count = SubMapCount(mtl);
     for (int i = 0; i < count; ++i) {
         const MSTR slotName = SlotName(mtl, i);
@@ -329,10 +363,9 @@ void MaterialEntry::ConvertStandard(const Mesh& mesh, Mtl* mtl)
 
 void MaterialEntry::ConvertGeneric(const Mesh& mesh, Mtl* mtl)
 {
-    const Color d = mtl->GetDiffuse(0, FALSE);
-    material->setDiffuseColor(d.r, d.g, d.b);
-    const Color s = mtl->GetSpecular(0, FALSE) * mtl->GetShininess(0, FALSE);
-    material->setSpecularColor(s.r, s.g, s.b);
+    SetDiffuse(*material, mtl->GetDiffuse(0, FALSE), replaced);
+    const Color specular = mtl->GetSpecular(0, FALSE);
+    SetSpecular(*material, specular, mtl->GetShininess(0, FALSE), replaced);
 
     for (int b = 0; b < kMaxBlockIds; ++b) {
         IParamBlock2* block = mtl->GetParamBlockByID(BlockID(b));
@@ -343,7 +376,7 @@ void MaterialEntry::ConvertGeneric(const Mesh& mesh, Mtl* mtl)
             const ParamDef& def = block->GetParamDef(id);
             const wchar_t* internalName = def.int_name ? def.int_name : L"";
             if (std::wcscmp(internalName, L"bump_map_amt") == 0)
-                material->setBumpStrength(block->GetFloat(id, 0));
+                SetBumpStrength(*material, block->GetFloat(id, 0), replaced);
             else if (def.type == TYPE_TEXMAP && std::wcscmp(internalName, L"bump_map") == 0)
                 AddTexture(mtl, mesh, block->GetTexmap(id, 0), BumpSlot);
         }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MaxIncludes.h"
+#include "Utilities.h"
 
 class Mesh;
 class Mtl;
@@ -68,6 +69,9 @@ public:
     // texture path in UTF-8, a map that was not baked), one text for each
     // "#error" line that the material's mesh writes for it.
     std::vector<std::string> errors;
+    // Colours and strengths of the host material that were not finite and
+    // were replaced; Convert tells them in one of the errors.
+    ReplacedValues replaced;
 };
 
 // The material table of one node at one time. A face's slot is its
@@ -75,9 +79,20 @@ public:
 // entries (-1 while no face of the slot has been met); entries are dense
 // from index 0 in the order of their first face, one per distinct
 // sub-material, and owned by the table.
+//
+// A face wears the sub-material the host renders for it: the sub-material
+// of the node's material chosen by the face's ID modulo that material's
+// count of sub-materials, and below it, through every Multi/Sub-Object
+// material, the sub-material chosen by the same ID modulo that one's count,
+// down to MaxNesting levels. slotCount is the least common multiple of the
+// counts that the faces' IDs pass through (at least the node's material's
+// own count), or 65536, where the slot is the ID itself, when that multiple
+// is larger. Faces whose IDs reach a Multi/Sub-Object material below
+// MaxNesting levels wear that material itself, told in an error of its
+// entry.
 class NodeMaterials {
 public:
-    static constexpr std::uint32_t MaxSlots = 128;
+    static constexpr int MaxNesting = 64;
 
     // The table of node's material for the faces of mesh at time; the caller
     // owns it.
@@ -88,9 +103,9 @@ public:
     NodeMaterials& operator=(const NodeMaterials&) = delete;
     ~NodeMaterials();
 
-    std::uint32_t slotCount;  // 1 to 128
-    std::array<std::int32_t, MaxSlots> slotToEntry;
-    std::array<std::unique_ptr<MaterialEntry>, MaxSlots> entries;
+    std::uint32_t slotCount;                // 1 to 65536
+    std::vector<std::int32_t> slotToEntry;  // slotCount values
+    std::vector<std::unique_ptr<MaterialEntry>> entries;
 };
 
 // The procedural maps baked during one export: each map is baked at most

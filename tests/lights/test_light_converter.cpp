@@ -37,21 +37,21 @@ std::string PointShader(const std::string& lumen, const std::string& power, cons
            color + ",\n}\n";
 }
 
-// A photometric point light: power from the intensity at time 0 truncated,
-// colour from the colour temperature at the export time.
+// A photometric point light: power from the intensity truncated and colour
+// from the colour temperature, both at the export time.
 TEST_F(LightTest, PhotometricPointLight)
 {
     LightscapeLight* light = Photometric(532);
     KovStandin_SetLightIntensity(light, 0, 1500.9f);
-    KovStandin_SetLightIntensity(light, 160, 99.0f);
+    KovStandin_SetLightIntensity(light, 160, 99.9f);
     KovStandin_SetLightKelvin(light, 0, 6500.0f);
     KovStandin_SetLightKelvin(light, 160, 3000.0f);
     INode* node = Node(L"Lamp", light);
 
-    EXPECT_BYTES(PointLight("Lamp", "Lamp0", PointShader("on", "1500", "0.947718 0.681585 0.404217")),
+    EXPECT_BYTES(PointLight("Lamp", "Lamp0", PointShader("on", "99", "0.947718 0.681585 0.404217")),
                  Convert(node, 160));
     EXPECT_EQ(KovStandin_Calls(L"Get"),
-              (std::vector<std::wstring>{L"GetIntensity(0, 0, 0)", L"GetKelvin(160, 0, 0)"}));
+              (std::vector<std::wstring>{L"GetIntensity(160, 0, 0)", L"GetKelvin(160, 0, 0)"}));
     EXPECT_EQ(KovStandin_Calls(L"EvalWorldState"),
               (std::vector<std::wstring>{L"EvalWorldState(\"Lamp\", 160, 1)"}));
 }

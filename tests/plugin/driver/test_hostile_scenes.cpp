@@ -1,8 +1,10 @@
 // Hostile scenes exported through the driver into a Zev file: a hierarchy
 // deeper than any call stack, a time range at the last tick, numbers that
-// are not finite, temperatures without a colour and faces that point outside
-// their mesh. Each file must read back whole (CheckZev), and each scene
-// shows what became of its hostile part.
+// are not finite (in meshes, transforms, lights, cameras, curves and
+// materials), temperatures without a colour, faces that point outside their
+// mesh, and Multi/Sub-Object materials wide, nested and looped. Each file
+// must read back whole (CheckZev), and each scene shows what became of its
+// hostile part.
 #include <windows.h>
 
 #include <climits>
@@ -18,6 +20,7 @@
 #include "kov_standin_lights.h"
 #include "kov_standin_material.h"
 #include "kov_standin_mesh.h"
+#include "kov_standin_shape.h"
 
 namespace kovtest {
 namespace {
@@ -79,12 +82,49 @@ Matrix3 Scale(float s)
 
 const Point3 kTriangle[3] = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
 
+// A node of one triangle per material id, each triangle with vertices of
+// its own.
+INode* TrianglesNode(const wchar_t* name, const std::vector<MtlID>& ids)
+{
+    std::vector<Point3> verts;
+    std::vector<Face3> faces;
+    for (MtlID id : ids) {
+        const int v = int(verts.size());
+        const float x = float(v);
+        verts.insert(verts.end(),
+                     {Point3(x, 0.0f, 0.0f), Point3(x + 1.0f, 0.0f, 0.0f), Point3(x, 1.0f, 0.0f)});
+        faces.push_back({v, v + 1, v + 2, id});
+    }
+    return MeshNode(name, MakeMesh(verts, faces));
+}
+
+Mtl* Multi(const wchar_t* name, const std::vector<Mtl*>& subs)
+{
+    Mtl* multi = KovStandin_AddMaterial(name, Class_ID(0x200, 0));
+    KovStandin_SetSubMaterialCount(multi, int(subs.size()));
+    for (size_t i = 0; i < subs.size(); ++i) KovStandin_SetSubMaterial(multi, int(i), subs[i]);
+    return multi;
+}
+
+Mtl* Standard(const wchar_t* name) { return KovStandin_AddMaterial(name, Class_ID(2, 0)); }
+
+// A shape node of the spline-shape class with finite boxes.
+Object* ShapeNode(const wchar_t* name)
+{
+    Object* shape = KovStandin_AddShape(Class_ID(SPLINESHAPE_CLASS_ID, 0));
+    KovStandin_SetShapeBoxes(shape, Box3(Point3(0, 0, 0), Point3(1, 1, 1)),
+                             Box3(Point3(0, 0, 0), Point3(1, 1, 1)));
+    KovStandin_SetNodeObject(KovStandin_AddNode(name), shape);
+    return shape;
+}
+
 struct HostileScene {
     const char* name;
     std::function<void(Kov::Options&)> build;
     std::vector<std::string> present;  // in the file
     std::vector<std::string> absent;   // nowhere in the file
     size_t groups;                     // node groups in the file; 0: not counted
+    std::vector<std::string> inOrder;  // in the file one after the other
 };
 
 const int kChainDepth = 100000;
@@ -242,6 +282,111 @@ std::vector<HostileScene> Scenes()
           "#error \"Wobble: 4 x faces with a vertex outside the mesh, left out\"\n"},
          {"Blue"},
          0},
+        // A spline with knots and handles that are not finite (7 of its 12
+        // point coordinates once interpolated) and a thickness that is not;
+        // a hair shape whose radii and root colour are not. Coordinates
+        // become 0, the thickness the curve set's radius 1, the hair values
+        // their defaults (so the root is grey).
+        {"NotFiniteCurves",
+         [](Kov::Options& options) {
+             options.generalCurves = true;
+             Object* spline = ShapeNode(L"Spline");
+             int s = KovStandin_AddSpline(spline, false);
+             KovStandin_AddKnot(spline, s, Point3(0, 0, 0), Point3(kNaN, 0.0f, 0.0f),
+                                Point3(1.0f, INFINITY, 0.0f));
+             KovStandin_AddKnot(spline, s, Point3(2, 1, 0), Point3(3.0f, 0.0f, -INFINITY), Point3(0, 0, 0));
+             KovStandin_SetShapeThickness(spline, kNaN);
+
+             Object* hair = ShapeNode(L"Hair");
+             s = KovStandin_AddSpline(hair, false);
+             KovStandin_AddKnot(hair, s, Point3(0, 0, 0), Point3(0, 0, 0), Point3(1, 1, 0));
+             KovStandin_AddKnot(hair, s, Point3(2, 1, 0), Point3(3, 0, 0), Point3(0, 0, 0));
+             CustAttrib* attrib = KovStandin_AddCustAttrib(hair, L"tessaro_hair_and_fur_data", true);
+             KovStandin_SetCustAttribFloat(attrib, 0, kNaN);
+             KovStandin_SetCustAttribFloat(attrib, 1, INFINITY);
+             KovStandin_SetCustAttribPoint3(attrib, 3, Point3(kNaN, 0.0f, 0.0f));
+             KovStandin_SetCustAttribPoint3(attrib, 4, Point3(1, 0, 0));
+         },
+         {"\"radius\" 1,\n\"order\" 4,\n",
+          // 0 0 0, 1 0 0, 2 1 0, 0 0 0
+          Bytes("\"p\" [ \x01\x02\x03"
+                "c\x0c\x00\x00\x00"
+                "\0\0\0\0\0\0\0\0\0\0\0\0"
+                "\0\0\x80\x3f\0\0\0\0\0\0\0\0"
+                "\0\0\0\x40\0\0\x80\x3f\0\0\0\0"
+                "\0\0\0\0\0\0\0\0\0\0\0\0] ,\n"),
+          "#error \"Spline: 7 x point coordinates not finite, set to 0; 1 x radius not finite, set to 1\"\n",
+          "#error \"Hair: 3 x hair values not finite, set to the default\"\n"},
+         {},
+         0,
+         // The hair's radii all 1; its colours from the grey root to the
+         // red tip.
+         {"object \"Hair\" {\n", "\"radius\" 0.000173205,\n",
+          Bytes("\"pr\" [ \x01\x02\x03"
+                "f\x04\x00\x00\x00"
+                "\0\0\x80\x3f\0\0\x80\x3f\0\0\x80\x3f\0\0\x80\x3f] ,\n"),
+          Bytes("\"pcol\" [ \x01\x02\x03"
+                "c\x0c\x00\x00\x00"
+                "\xcd\xcc\x4c\x3f\xcd\xcc\x4c\x3f\xcd\xcc\x4c\x3f"),
+          Bytes("\0\0\x80\x3f\0\0\0\0\0\0\0\0] ,\n"), "#error \"Hair: "}},
+        // A standard material whose diffuse colour and specular level are
+        // not finite, and a generic one whose bump strength is not: the
+        // smart material's diffuse colour and bump strength stand, and the
+        // specular colour is black.
+        {"NotFiniteMaterials",
+         [](Kov::Options&) {
+             Mtl* paint = Standard(L"Paint");
+             KovStandin_SetColors(paint, 0, Color(kNaN, 0.5f, 0.5f), Color(1, 1, 1), kNaN);
+             Mtl* rough = KovStandin_AddMaterial(L"Rough", Class_ID(0x1234, 0x5678));
+             KovStandin_SetColors(rough, 0, Color(0.25f, 0.25f, 0.25f), Color(0, 0, 0), 0.0f);
+             IParamBlock2* block = KovStandin_AddParamBlock(rough, 0);
+             KovStandin_AddParam(block, 7, L"bump_map_amt", L"Bump amount", TYPE_FLOAT);
+             KovStandin_SetParamFloat(block, 7, 0, INFINITY);
+             KovStandin_SetNodeMaterial(TrianglesNode(L"Painted", {0, 1}), Multi(L"Both", {paint, rough}));
+         },
+         {"#error \"Painted: material Paint: 1 x diffuse colour not finite, set to the default; 1 x specular "
+          "colour not finite, set to black\"\n",
+          "#error \"Painted: material Rough: 1 x bump strength not finite, set to the default\"\n",
+          "\"diffuse\" 0.75 0.5 0.5,\n\"specular\" 0 0 0,\n"},
+         {},
+         0},
+        // 200 sub-materials: faces of id 150 wear sub-material 150, not
+        // 150 modulo 128.
+        {"WideMulti",
+         [](Kov::Options&) {
+             std::vector<Mtl*> subs;
+             for (int i = 0; i < 200; ++i) subs.push_back(Standard((L"sub" + std::to_wstring(i)).c_str()));
+             KovStandin_SetNodeMaterial(TrianglesNode(L"Wide", {150, 150}), Multi(L"Wide200", subs));
+         },
+         {"material \"sub150\" {\n"},
+         {"sub22", "Wide200"},
+         0},
+        // A Multi/Sub-Object in another: its faces wear its sub-material of
+        // their id (1: B, 3: A, 5: C), the others the outer one's (0: Red),
+        // in the order of their first face.
+        {"NestedMulti",
+         [](Kov::Options&) {
+             Mtl* inner = Multi(L"innermulti", {Standard(L"A"), Standard(L"B"), Standard(L"C")});
+             KovStandin_SetNodeMaterial(TrianglesNode(L"Nested", {1, 3, 5, 0, 1}),
+                                        Multi(L"outermulti", {Standard(L"Red"), inner}));
+         },
+         {},
+         {"innermulti", "outermulti"},
+         0,
+         {"material \"B\" {\n", "material \"A\" {\n", "material \"C\" {\n", "material \"Red\" {\n"}},
+        // A Multi/Sub-Object that holds itself: faces of id 1 stop at the
+        // depth limit and wear it, and its node says so; id 0 wears A.
+        {"LoopedMulti",
+         [](Kov::Options&) {
+             Mtl* loop = Multi(L"Loop", {Standard(L"A"), nullptr});
+             KovStandin_SetSubMaterial(loop, 1, loop);
+             KovStandin_SetNodeMaterial(TrianglesNode(L"Looped", {0, 1, 1}), loop);
+         },
+         {"material \"A\" {\n", "material \"Loop\" {\n",
+          "#error \"Looped: 2 x faces of material ID 1 wear the Multi/Sub-Object material Loop nested 64 "
+          "levels deep: its sub-materials are not used\"\n"},
+         {},
+         0},
     };
 }
 
@@ -277,6 +422,12 @@ TEST_P(HostileScenes, ExportWholeAndSound)
                                                       << Escaped(text.substr(0, 20000));
     for (const std::string& part : scene.absent) EXPECT_EQ(text.find(part), std::string::npos) << part;
     if (scene.groups) EXPECT_EQ(Count(text, "\ngroup \""), scene.groups);
+    size_t at = 0;
+    for (const std::string& part : scene.inOrder) {
+        at = text.find(part, at);
+        EXPECT_NE(at, std::string::npos) << Escaped(part) << " after the parts before it";
+        if (at == std::string::npos) break;
+    }
     DeleteFileA(path.c_str());
 }
 
@@ -299,6 +450,33 @@ TEST_F(ExportTest, PerFrameExportAtTheLastTickEnds)
     for (const char* suffix : {"0000.zev", "0001.zev", "0002.zev"})
         EXPECT_NE(GetFileAttributesA((base + suffix).c_str()), INVALID_FILE_ATTRIBUTES) << suffix;
     EXPECT_EQ(GetFileAttributesA((base + "0003.zev").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A point light keyed from 100 to 900 at frame 2: each frame file of a
+// per-frame export holds that frame's power.
+TEST_F(ExportTest, PerFrameExportWritesEachFramesLightPower)
+{
+    KovStandin_SetAnimRange(0, 320);
+    LightscapeLight* light = KovStandin_AddLight(Class_ID(0x30331006, 0x02454BD3), 532);
+    KovStandin_SetLightIntensity(light, 0, 100.0f);
+    KovStandin_SetLightIntensity(light, 320, 900.0f);
+    KovStandin_SetNodeObject(KovStandin_AddNode(L"Keyed"), light);
+    const std::string base = "export_test\\keyed";
+    const char* const suffixes[] = {"0000.zev", "0001.zev", "0002.zev", ".py"};
+    for (const char* suffix : suffixes) DeleteFileA((base + suffix).c_str());
+    EXPECT_TRUE(SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+                    .Export(base + ".zev", false, true, true));
+    const struct {
+        const char* suffix;
+        const char* power;
+    } frames[] = {{"0000.zev", "\"power\" 100,\n"}, {"0002.zev", "\"power\" 900,\n"}};
+    for (const auto& frame : frames) {
+        const std::string text = readFile(base + frame.suffix);
+        for (const std::string& fault : CheckZev(text)) ADD_FAILURE() << frame.suffix << ": " << fault;
+        EXPECT_NE(text.find(frame.power), std::string::npos) << frame.suffix << "\n" << Escaped(text);
+    }
+    for (const char* suffix : suffixes) DeleteFileA((base + suffix).c_str());
+    KovStandin_ClearLights();
 }
 
 // The checker itself finds what it is there to find.

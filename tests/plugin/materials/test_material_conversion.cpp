@@ -117,8 +117,7 @@ protected:
     {
         KovStandin_SetNodeMaterial(node, mtl);
         auto table = Table(MakeMesh({0}, channels), t);
-        EXPECT_NE(table->entries[0].get(), nullptr);
-        EXPECT_EQ(table->entries[1].get(), nullptr);
+        EXPECT_EQ(table->entries.size(), 1u);
         return table;
     }
     std::wstring TexturesFolder() const { return resources.path() + L"/textures/"; }
@@ -134,10 +133,8 @@ TEST_F(MaterialTest, NodeWithoutMaterialGetsOneEmptyMaterialInItsWireColor)
 {
     auto table = Table(MakeMesh({0, 7, 3}));
     EXPECT_EQ(table->slotCount, 1u);
-    EXPECT_EQ(table->slotToEntry[0], 0);
-    EXPECT_EQ(table->slotToEntry[1], -1);
-    ASSERT_NE(table->entries[0].get(), nullptr);
-    EXPECT_EQ(table->entries[1].get(), nullptr);
+    EXPECT_EQ(table->slotToEntry, std::vector<std::int32_t>{0});
+    ASSERT_EQ(table->entries.size(), 1u);
     const MaterialEntry& e = *table->entries[0];
     EXPECT_EQ(e.source, nullptr);
     EXPECT_STREQ(e.name, "Box001 - EmptyMaterial#0 : 88:144:225");
@@ -181,16 +178,12 @@ TEST_P(SlotMapping, FacesShareSlotsAndSlotsShareEntries)
 
     auto table = Table(MakeMesh(c.faces));
     EXPECT_EQ(table->slotCount, c.slotCount);
+    ASSERT_EQ(table->slotToEntry.size(), size_t(table->slotCount));
     for (size_t s = 0; s < c.slotToEntry.size(); ++s)
         EXPECT_EQ(table->slotToEntry[s], c.slotToEntry[s]) << "slot " << s;
     std::string entries;
-    for (const auto& e : table->entries) {
-        if (!e) break;
-        entries += e->source ? Narrow(e->source->GetName().data()) : "-";
-    }
+    for (const auto& e : table->entries) entries += e->source ? Narrow(e->source->GetName().data()) : "-";
     EXPECT_EQ(entries, c.entries);
-    for (size_t i = entries.size(); i < table->entries.size(); ++i)
-        EXPECT_EQ(table->entries[i].get(), nullptr);
 }
 
 std::string Subs200()
@@ -207,8 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                     SlotCase{"EntriesInOrderOfFirstFace", "ABC", {2, 2, 0, 4}, 3, {1, 2, 0}, "CAB"},
                     SlotCase{"SameSubMaterialInTwoSlots", "ABA", {0, 1, 2}, 3, {0, 1, 0}, "AB"},
                     SlotCase{"EmptySlotsShareOneEmptyMaterial", "A--", {2, 0, 1}, 3, {1, 0, 0}, "-A"},
-                    SlotCase{"OneSubMaterialServesEveryId", "B", {0, 1, 5}, 1, {0, -1}, "B"},
-                    SlotCase{"AtMost128Slots", kSubs200.c_str(), {130}, 128, {-1, -1, 0}, "C"},
+                    SlotCase{"OneSubMaterialServesEveryId", "B", {0, 1, 5}, 1, {0}, "B"},
+                    // Sub-material 150 ('U'), not 150 modulo 128 ('W').
+                    SlotCase{"EverySlotOf200", kSubs200.c_str(), {150}, 200, {-1, -1, -1}, "U"},
                     SlotCase{"SlotsWithoutFacesStayUnmet", "ABCD", {3}, 4, {-1, -1, -1, 0}, "D"}),
     [](const testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.what); });
 
@@ -219,9 +213,8 @@ TEST_F(MaterialTest, EmptySlotsAreNamedAfterTheSlotWhoseFaceCameFirst)
     KovStandin_SetSubMaterial(multi, 0, KovStandin_AddMaterial(L"A", kGeneric));
     KovStandin_SetNodeMaterial(node, multi);
     auto table = Table(MakeMesh({2, 1}));
-    ASSERT_NE(table->entries[0].get(), nullptr);
+    ASSERT_EQ(table->entries.size(), 1u);
     EXPECT_STREQ(table->entries[0]->name, "Box001 - EmptyMaterial#2 : 88:144:225");
-    EXPECT_EQ(table->entries[1].get(), nullptr);
 }
 
 TEST_F(MaterialTest, PlainMaterialServesEveryFace)
@@ -230,11 +223,10 @@ TEST_F(MaterialTest, PlainMaterialServesEveryFace)
     KovStandin_SetNodeMaterial(node, mtl);
     auto table = Table(MakeMesh({0, 4, 9}), 480);
     EXPECT_EQ(table->slotCount, 1u);
-    ASSERT_NE(table->entries[0].get(), nullptr);
+    ASSERT_EQ(table->entries.size(), 1u);
     EXPECT_EQ(table->entries[0]->source, mtl);
     EXPECT_EQ(table->entries[0]->time, 480);
     EXPECT_EQ(table->entries[0]->uvTransform, IdentityMatrix3());
-    EXPECT_EQ(table->entries[1].get(), nullptr);
 }
 
 TEST_F(MaterialTest, EmptyMaterialNameIsCutTo255Characters)
@@ -758,8 +750,8 @@ TEST_F(MaterialTest, EveryMapBakesIntoAFileOfItsOwn)
                                       TexturesFolder() + c.firstFile};
         EXPECT_EQ(BakedColor(files[0]), "ff0000ff 1024x1024") << Narrow(c.firstFile);
         EXPECT_EQ(BakedColor(files[1]), "00ff00ff 1024x1024") << Narrow(c.secondFile);
+        ASSERT_EQ(table->entries.size(), 3u);
         for (int i = 0; i < 3; ++i) {
-            ASSERT_NE(table->entries[size_t(i)].get(), nullptr);
             EXPECT_EQ(TexturePaths(MaterialText(*table->entries[size_t(i)])),
                       std::vector<std::string>{Narrow(files[i])});
         }
