@@ -220,8 +220,8 @@ public:
         std::wstring folder = L"Z:" + std::wstring(prefix, prefix + std::strlen(prefix));
         for (wchar_t& c : folder)
             if (c == L'/') c = L'\\';
-        for (const std::wstring& part : {std::wstring(L"dosdevices"), std::wstring(L"unc"), server,
-                                         std::wstring(L"share")}) {
+        for (const std::wstring& part :
+             {std::wstring(L"dosdevices"), std::wstring(L"unc"), server, std::wstring(L"share")}) {
             folder += L"\\" + part;
             CreateDirectoryW(folder.c_str(), nullptr);
             // The prefix's folders stay for other tests running beside.
@@ -380,9 +380,9 @@ TEST_F(WebFileTest, WebFilesOnAShareAndAboveTheSearchFolder)
     EXPECT_BYTES(PointLight("Up", "Up0", ies("web\\sub\\..\\lamp.IES"), "transform\n"),
                  WithoutTransform(Convert(Node(L"Up", WebLight(L"..\\lamp.IES"))), matrix));
     const std::string onShare = WideToNarrow(share.root.c_str()) + "\\lamp.ies";
-    EXPECT_BYTES(PointLight("Shared", "Shared1", ies(onShare), "transform\n"),
-                 WithoutTransform(Convert(Node(L"Shared", WebLight((share.root + L"\\lamp.ies").c_str()))),
-                                  matrix));
+    EXPECT_BYTES(
+        PointLight("Shared", "Shared1", ies(onShare), "transform\n"),
+        WithoutTransform(Convert(Node(L"Shared", WebLight((share.root + L"\\lamp.ies").c_str()))), matrix));
 }
 
 // Web lights that stay plain point lights: the file is found nowhere, it
