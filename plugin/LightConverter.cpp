@@ -59,8 +59,6 @@ std::int32_t TruncatedPower(float intensity, ReplacedValues& replaced)
 
 bool FileExists(const WStr& path) { return _waccess(path.data(), 0) == 0; }
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // What a point light's shader says about it.
 struct PointLightShader {
     const char* type;
@@ -116,25 +114,8 @@ float GetPhotometricIntensity(LightscapeLight* light, TimeValue t)
     return light->GetIntensity(t, valid);
 }
 
-bool IsRefusedMapName(const wchar_t* name)
-{
-    // \\server\share\..., \\?\... and \\.\... alike.
-    if (IsSeparator(name[0]) && IsSeparator(name[1])) return true;
-    const wchar_t* component = name;
-    if (((name[0] >= L'A' && name[0] <= L'Z') || (name[0] >= L'a' && name[0] <= L'z')) && name[1] == L':')
-        component += 2;
-    for (const wchar_t* c = component;; ++c) {
-        if (*c == 0 || IsSeparator(*c)) {
-            if (c - component == 2 && component[0] == L'.' && component[1] == L'.') return true;
-            if (*c == 0) return false;
-            component = c + 1;
-        }
-    }
-}
-
 WStr ResolveMapFile(Interface* ip, int kind, WStr name)
 {
-    if (IsRefusedMapName(name.data())) return WStr();
     if (FileExists(name)) return name;
     const auto type = MaxSDK::AssetManagement::AssetType(kind);
     const int count = ip->GetAssetDirCount(type);
@@ -222,10 +203,6 @@ void LightConverter::ConvertLight(INode* node, kov::kovSceneapi_oo& writer, Time
             const MCHAR* fileName = web->GetStr(kWebFileName, 0);
             if (fileName && WStr(fileName).EndsWith(WStr(L"ies"), false)) {
                 webPath = ResolveMapFile(ip, kWebFileKind, WStr(fileName));
-                if (IsRefusedMapName(fileName))
-                    writer.error(NodeError(node->GetName(), "web file " + WideToNarrow(fileName) +
-                                                                " refused, written as a point light: a .. "
-                                                                "component, a network or a device name"));
             }
         }
 

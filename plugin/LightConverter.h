@@ -76,16 +76,11 @@ const float kDefaultLightPower = 100.0f;
 float GetPhotometricIntensity(LightscapeLight* light, TimeValue t);
 
 // name itself when it names an existing file, else the first host search
-// directory of the kind that holds it (the directory, "\" and name); empty
-// when it is found nowhere or refused (IsRefusedMapName). Files are probed
-// by their wide path.
+// directory of the kind that holds it (the directory, "\" and name
+// unchanged); empty when it is found nowhere. Network names and ".."
+// components are taken as they are, as the host takes them. Files are
+// probed by their wide path.
 WStr ResolveMapFile(Interface* ip, int kind, WStr name);
-
-// Whether a file name that a scene gives is kept from the search: one with a
-// ".." component, and a network or device name (two leading separators), so
-// that a scene from elsewhere never has a network share or a folder outside
-// the search path touched.
-bool IsRefusedMapName(const wchar_t* name);
 
 // m := m x Rx(ax) x Ry(ay) x Rz(az) for row vectors; m is 16 doubles,
 // row-major; the angles in radians.

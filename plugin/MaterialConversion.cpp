@@ -1,9 +1,10 @@
 // Host materials to smart materials: the material table of a node, the
 // conversion of each material class, bitmap textures by path and procedural
 // maps baked into PNG files in the renderer's texture folder.
-#include <cstdio>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <map>
@@ -181,15 +182,46 @@ MSTR FileNamePart(const MSTR& name)
     return MSTR(part.c_str());
 }
 
+// The longest file name a folder takes.
+const size_t kMaxFileName = 255;
+
+// Eight hex digits of a stable hash of the whole name (FNV-1a over its
+// UTF-16 units), which tells apart long names cut to the same start.
+std::wstring NameHash(const MSTR& name)
+{
+    std::uint32_t hash = 2166136261u;
+    for (const wchar_t* c = name.data(); *c; ++c) {
+        hash ^= std::uint32_t(*c);
+        hash *= 16777619u;
+    }
+    wchar_t text[9];
+    std::swprintf(text, sizeof text / sizeof text[0], L"%08x", unsigned(hash));
+    return text;
+}
+
 // The first file of the folder, the name and the slot that no other map of
-// this export has: Name_slot.png, then Name_slot_2.png and so on.
+// this export has: Name_slot.png, then Name_slot_2.png and so on. A file
+// name beyond 255 characters, or a path longer than the scene names whole,
+// keeps the start of the name that fits, followed by '~' and the name's
+// hash: Name~hash_slot.png. Empty when the folder leaves no room for that.
 MSTR FreeFileName(const MSTR& folder, const MSTR& name, TextureSlot slot)
 {
-    const std::wstring stem =
-        std::wstring(folder.data()) + FileNamePart(name).data() + L"_" + kSlotNames[slot];
-    std::wstring file = stem + L".png";
-    for (int n = 2; CurrentBakes().files.count(file) != 0; ++n)
-        file = stem + L"_" + std::to_wstring(n) + L".png";
+    const std::wstring dir(folder.data());
+    const std::wstring part(FileNamePart(name).data());
+    const std::wstring hash = L"~" + NameHash(name);
+    const size_t pathRoom = kMaxSceneCharacters > dir.size() ? kMaxSceneCharacters - dir.size() : 0;
+    const size_t room = pathRoom < kMaxFileName ? pathRoom : kMaxFileName;
+    std::wstring file;
+    for (int n = 1; file.empty() || CurrentBakes().files.count(file) != 0; ++n) {
+        const std::wstring tail =
+            L"_" + std::wstring(kSlotNames[slot]) + (n > 1 ? L"_" + std::to_wstring(n) : L"") + L".png";
+        if (part.size() + tail.size() <= room) {
+            file = dir + part + tail;
+        } else {
+            if (hash.size() + tail.size() >= room) return MSTR();
+            file = dir + part.substr(0, room - hash.size() - tail.size()) + hash + tail;
+        }
+    }
     CurrentBakes().files.insert(file);
     return MSTR(file.c_str());
 }
@@ -207,7 +239,10 @@ const BakeRecord& BakeOnce(Texmap* map, Mtl* mtl, TextureSlot slot)
         record.failure = "no texture folder: the registry names no resource folder";
     } else {
         record.file = FreeFileName(folder, mtl->GetName(), slot);
-        record.failure = MakeFolder(folder);
+        if (record.file.Length() == 0)
+            record.failure = "the texture folder's path is too long for a file name";
+        else
+            record.failure = MakeFolder(folder);
         if (record.failure.empty()) record.failure = Bake(map, record.file);
         record.written = record.failure.empty();
     }

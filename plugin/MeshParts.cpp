@@ -433,7 +433,7 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
 
     std::vector<std::int64_t> broken(WorkersOf(team.get()), 0);
     RunWorkers(team.get(), [&](unsigned w) {
-        const WorkShare share(w, WorkersOf(team.get()), size_t(mesh.numFaces));
+        const WorkShare share(w, WorkersOf(team.get()), size_t(mesh.getNumFaces()));
         std::int64_t n = 0;
         for (std::size_t f = share.begin; f < share.end; ++f)
             if (!FaceInMesh(mesh, std::int32_t(f))) ++n;
@@ -663,10 +663,10 @@ bool BuildAlone(PartInput& in, SplitVertexTable& table, ReplacedValues& replaced
     emitted.clear();
     // Room for every corner, taken up only as far as it is used, so that
     // neither array moves while it grows.
-    corners.reserve(size_t(std::max(in.mesh.numFaces, 0)) * 3);
-    emitted.reserve(size_t(std::max(in.mesh.numFaces, 0)) * 3);
+    corners.reserve(size_t(std::max(in.mesh.getNumFaces(), 0)) * 3);
+    emitted.reserve(size_t(std::max(in.mesh.getNumFaces(), 0)) * 3);
     std::unique_ptr<UVCache> uvs;
-    in.Faces(0, std::size_t(std::max(in.mesh.numFaces, 0)), [&](std::int32_t f, const Face& face) {
+    in.Faces(0, std::size_t(std::max(in.mesh.getNumFaces(), 0)), [&](std::int32_t f, const Face& face) {
         if (!uvs) {
             in.TakeChannel();
             uvs.reset(new UVCache(in.tvertCount + 1));
@@ -707,16 +707,16 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
     const Mesh& mesh = in.mesh;
     SplitVertexTable::PartScratch& scratch = table.scratch;
     const unsigned workers = team.Size();
-    const std::size_t meshFaces = std::size_t(std::max(mesh.numFaces, 0));
+    const std::size_t meshFaces = std::size_t(std::max(mesh.getNumFaces(), 0));
 
     // 1. Counted first, with the span of their vertices, then written where
     // the faces of the ranges before end.
     std::vector<std::size_t> firstFace(workers + 1, 0);
-    std::vector<DWORD> lowest(workers, DWORD(mesh.numVerts)), highest(workers, 0);
+    std::vector<DWORD> lowest(workers, DWORD(mesh.getNumVerts())), highest(workers, 0);
     team.Run([&](unsigned w) {
         const WorkShare share(w, workers, meshFaces);
         std::size_t n = 0;
-        DWORD low = DWORD(mesh.numVerts), high = 0;
+        DWORD low = DWORD(mesh.getNumVerts()), high = 0;
         in.Faces(share.begin, share.end, [&](std::int32_t, const Face& face) {
             low = std::min(low, std::min(face.v[0], std::min(face.v[1], face.v[2])));
             high = std::max(high, std::max(face.v[0], std::max(face.v[1], face.v[2])));

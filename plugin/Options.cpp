@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -93,8 +95,40 @@ void CreateFolders(const std::wstring& folder)
     if (!folder.empty()) CreateDirectoryW(folder.c_str(), nullptr);
 }
 
+const int kSliderMin = 1;
+const int kSliderMax = 100;
+
 // The slider position (1 to 100) as the multiplier, in 32-bit floats.
 float MultiplierAt(int position) { return std::exp(float(position) * 0.0460705f) * 0.0998124f; }
+
+// The slider position whose multiplier is nearest to the given one (by
+// ratio, as the slider steps), at the ends for one beyond its reach.
+int PositionOf(float multiplier)
+{
+    const auto distance = [multiplier](int p) { return std::fabs(std::log(MultiplierAt(p) / multiplier)); };
+    int best = kSliderMin;
+    for (int p = kSliderMin + 1; p <= kSliderMax; ++p)
+        if (distance(p) < distance(best)) best = p;
+    return best;
+}
+
+// The multiplier the dialog opened with, kept in the dialog's own data: the
+// slider at its position means that multiplier exactly, which no position's
+// own value may be.
+void KeepStartMultiplier(HWND dialog, float multiplier)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &multiplier, sizeof bits);
+    SetWindowLongPtrW(dialog, DWLP_USER, LONG_PTR(bits));
+}
+
+float StartMultiplier(HWND dialog)
+{
+    const std::uint32_t bits = std::uint32_t(GetWindowLongPtrW(dialog, DWLP_USER));
+    float multiplier;
+    std::memcpy(&multiplier, &bits, sizeof multiplier);
+    return multiplier;
+}
 
 // The label: 2 digits after the point below 0.5, 1 digit otherwise.
 void SetMultiplierLabel(HWND dialog, float multiplier)
@@ -108,6 +142,18 @@ void SetMultiplierLabel(HWND dialog, float multiplier)
 int SliderPosition(HWND dialog)
 {
     return int(SendDlgItemMessageW(dialog, IDC_RADIUS_SLIDER, TBM_GETPOS, 0, 0));
+}
+
+// The multiplier the slider shows: the one the dialog opened with while the
+// slider stands where it started. False while the slider has not yet been
+// given its range and position.
+bool SliderMultiplier(HWND dialog, float& multiplier)
+{
+    const int position = SliderPosition(dialog);
+    if (position < kSliderMin || position > kSliderMax) return false;
+    const float start = StartMultiplier(dialog);
+    multiplier = position == PositionOf(start) ? start : MultiplierAt(position);
+    return true;
 }
 
 void SetBox(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -187,16 +233,17 @@ INT_PTR Options::HandleDialogMessage(Options* options, HWND dialog, UINT message
             SetBox(dialog, IDC_HAIR_AND_FUR, options->hairAndFur);
             SetBox(dialog, IDC_GENERAL_CURVES, options->generalCurves);
             const HWND slider = GetDlgItem(dialog, IDC_RADIUS_SLIDER);
-            PostMessageW(slider, TBM_SETRANGEMIN, 1, 1);
-            PostMessageW(slider, TBM_SETRANGEMAX, 1, 100);
-            PostMessageW(slider, TBM_SETPOS, 1, 50);
-            SetMultiplierLabel(dialog, 1.0f);
+            KeepStartMultiplier(dialog, options->curveRadiusMultiplier);
+            PostMessageW(slider, TBM_SETRANGEMIN, 1, kSliderMin);
+            PostMessageW(slider, TBM_SETRANGEMAX, 1, kSliderMax);
+            PostMessageW(slider, TBM_SETPOS, 1, PositionOf(options->curveRadiusMultiplier));
+            SetMultiplierLabel(dialog, options->curveRadiusMultiplier);
             for (const CheckBox& box : kLaterBoxes) SetBox(dialog, box.id, options->*box.field);
             return 1;
         }
         case WM_NOTIFY: {
-            options->curveRadiusMultiplier = MultiplierAt(SliderPosition(dialog));
-            SetMultiplierLabel(dialog, options->curveRadiusMultiplier);
+            if (SliderMultiplier(dialog, options->curveRadiusMultiplier))
+                SetMultiplierLabel(dialog, options->curveRadiusMultiplier);
             return 0;
         }
         case WM_COMMAND:
@@ -204,7 +251,7 @@ INT_PTR Options::HandleDialogMessage(Options* options, HWND dialog, UINT message
                 case IDOK:
                     options->hairAndFur = BoxChecked(dialog, IDC_HAIR_AND_FUR);
                     options->generalCurves = BoxChecked(dialog, IDC_GENERAL_CURVES);
-                    options->curveRadiusMultiplier = MultiplierAt(SliderPosition(dialog));
+                    SliderMultiplier(dialog, options->curveRadiusMultiplier);
                     for (const CheckBox& box : kLaterBoxes) options->*box.field = BoxChecked(dialog, box.id);
                     EndDialog(dialog, 1);
                     options->SaveToIni();

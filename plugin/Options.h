@@ -23,7 +23,9 @@ public:
     bool SaveToIni();
 
     // The options dialog (template 116), modal over the host's main window;
-    // true when it was confirmed with OK.
+    // true when it was confirmed with OK. The slider opens at the position
+    // nearest to the multiplier, which stays exactly as it was while the
+    // slider is not moved from there.
     bool ShowDialog();
 
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

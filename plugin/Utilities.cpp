@@ -6,9 +6,6 @@
 
 namespace {
 
-// Characters kept of a host text, a surrogate pair counting as one.
-const size_t kMaxCharacters = 1023;
-
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -31,12 +28,12 @@ void AppendUtf8(std::string& out, std::uint32_t c)
     }
 }
 
-// The whole text as UTF-8, at most kMaxCharacters of it; a surrogate
+// The whole text as UTF-8, at most kMaxSceneCharacters of it; a surrogate
 // without its partner stands for U+FFFD.
 std::string ToUtf8(const wchar_t* text)
 {
     std::string utf8;
-    for (size_t n = 0; n < kMaxCharacters && *text != 0; ++n, ++text) {
+    for (size_t n = 0; n < kMaxSceneCharacters && *text != 0; ++n, ++text) {
         std::uint32_t c = std::uint32_t(*text);
         if (IsHighSurrogate(*text) && IsLowSurrogate(text[1])) {
             c = 0x10000 + ((c - 0xD800) << 10) + (std::uint32_t(text[1]) - 0xDC00);
@@ -62,7 +59,7 @@ std::string WideToNarrow(const wchar_t* text)
 {
     if (!IsLatin1(text)) return ToUtf8(text);
     std::string narrow;
-    for (size_t i = 0; i < kMaxCharacters && text[i] != 0; ++i) narrow.push_back(char(text[i]));
+    for (size_t i = 0; i < kMaxSceneCharacters && text[i] != 0; ++i) narrow.push_back(char(text[i]));
     return narrow;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -10,6 +11,10 @@
 
 #include "MaxIncludes.h"
 #include "ReleaseSupport.h"
+
+// The characters of a host text that the scene keeps, a surrogate pair
+// counting as one.
+const std::size_t kMaxSceneCharacters = 1023;
 
 // A host text as the scene's 8-bit text, at most 1023 characters of it. A
 // text of Latin-1 characters alone (U+0000 to U+00FF) gives one byte per

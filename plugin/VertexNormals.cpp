@@ -152,8 +152,8 @@ bool TurnCosine(const Point3& a, float la, const Point3& b, float lb, float& d)
 
 // An edge of a face with its length, scaled to unit length unless it has
 // none.
-struct Edge {
-    explicit Edge(const Point3& e) : length(Length(e)), unit(length == 0.0f ? e : e * (1.0f / length)) {}
+struct FaceEdge {
+    explicit FaceEdge(const Point3& e) : length(Length(e)), unit(length == 0.0f ? e : e * (1.0f / length)) {}
     float length;
     Point3 unit;
 };
@@ -176,8 +176,8 @@ float CornerAngle(const Mesh& mesh, std::int32_t face, int corner)
     const Point3& p = mesh.verts[f.v[corner]];
     const Point3& next = mesh.verts[f.v[(corner + 1) % 3]];
     const Point3& previous = mesh.verts[f.v[(corner + 2) % 3]];
-    const Edge leaving(next - p);
-    const Edge entering(p - previous);
+    const FaceEdge leaving(next - p);
+    const FaceEdge entering(p - previous);
     float d;
     return TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d) ? std::acos(d) : 0.0f;
 }
@@ -192,8 +192,8 @@ public:
     explicit NormalsWork(Mesh& m)
         : mesh(m),
           spec(m.GetSpecifiedNormals()),
-          vertexCount(size_t(m.numVerts > 0 ? m.numVerts : 0)),
-          faceCount(size_t(std::max(m.numFaces, 0)))
+          vertexCount(size_t(std::max(m.getNumVerts(), 0))),
+          faceCount(size_t(std::max(m.getNumFaces(), 0)))
     {
     }
 
@@ -203,7 +203,7 @@ public:
     // heads to be given the shared table afterwards, on one thread.
     void MakeFlatTable()
     {
-        for (std::int32_t f = 0; f < mesh.numFaces && !flat; ++f)
+        for (std::int32_t f = 0; f < std::int32_t(faceCount) && !flat; ++f)
             if (FaceInMesh(mesh, f) && mesh.faces[f].smGroup == 0)
                 flat = std::make_shared<std::vector<Point3>>(faceCount);
         usesFlat.assign(flat ? vertexCount : 0, 0);
@@ -214,8 +214,8 @@ public:
     void AddRange(std::vector<VertexNormal>& normals, DWORD lo, DWORD hi, const WorkerSet* owners,
                   WorkerSet bit)
     {
-        ArcCosines arcCosines(mesh.numFaces);
-        for (std::int32_t f = 0; f < mesh.numFaces; ++f) {
+        ArcCosines arcCosines(mesh.getNumFaces());
+        for (std::int32_t f = 0; f < std::int32_t(faceCount); ++f) {
             if (owners ? (owners[size_t(f)] & bit) == 0 : !FaceInMesh(mesh, f)) continue;
             Face& face = mesh.faces[f];
             bool mine[3];
@@ -233,10 +233,10 @@ public:
             if (bits == 0) {
                 if (mine[0]) (*flat)[size_t(f)] = Normalize(nf);
             } else {
-                const Edge edges[3] = {Edge(e0), Edge(e1), Edge(e2)};
+                const FaceEdge edges[3] = {FaceEdge(e0), FaceEdge(e1), FaceEdge(e2)};
                 for (int k = 0; k < 3; ++k) {
-                    const Edge& leaving = edges[k];
-                    const Edge& entering = edges[(k + 2) % 3];
+                    const FaceEdge& leaving = edges[k];
+                    const FaceEdge& entering = edges[(k + 2) % 3];
                     float d;
                     if (TurnCosine(leaving.unit, leaving.length, entering.unit, entering.length, d))
                         weights[k] = arcCosines.Of(d);

@@ -138,6 +138,6 @@ float CornerAngle(const Mesh& mesh, std::int32_t face, int corner);
 inline bool FaceInMesh(const Mesh& mesh, std::int32_t face)
 {
     const Face& f = mesh.faces[face];
-    const DWORD n = DWORD(mesh.numVerts);
+    const DWORD n = DWORD(mesh.getNumVerts());
     return f.v[0] < n && f.v[1] < n && f.v[2] < n;
 }

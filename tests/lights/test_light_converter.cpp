@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -205,11 +207,55 @@ TEST_F(WebFileTest, ResolveMapFile)
     EXPECT_STREQ(ResolveMapFile(ip, 3, WStr(L"nowhere.ies")).data(), L"");
 }
 
-// Names outside the code page are probed by their wide path; a name with a
-// ".." component, or a network or device name, is refused before anything
-// is probed, even when the file is there.
-TEST_F(WebFileTest, ResolveMapFileProbesWideAndRefusesNamesOutsideTheSearch)
+// A network share as Wine serves one: the folder dosdevices\unc\<server>\share
+// of the prefix is \\<server>\share, here with lamp.ies in it; the server is
+// named after this process. root is empty when the prefix is not known.
+class NetworkShare {
+public:
+    NetworkShare()
+    {
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (!prefix) return;
+        const std::wstring server = L"kovshare" + std::to_wstring(GetCurrentProcessId());
+        std::wstring folder = L"Z:" + std::wstring(prefix, prefix + std::strlen(prefix));
+        for (wchar_t& c : folder)
+            if (c == L'/') c = L'\\';
+        for (const std::wstring& part :
+             {std::wstring(L"dosdevices"), std::wstring(L"unc"), server, std::wstring(L"share")}) {
+            folder += L"\\" + part;
+            CreateDirectoryW(folder.c_str(), nullptr);
+            // The prefix's folders stay for other tests running beside.
+            if (part == server || part == L"share") folders.push_back(folder);
+        }
+        lamp = folder + L"\\lamp.ies";
+        HANDLE file = CreateFileW(lamp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        CloseHandle(file);
+        root = L"\\\\" + server + L"\\share";
+    }
+    ~NetworkShare()
+    {
+        DeleteFileW(lamp.c_str());
+        for (auto f = folders.rbegin(); f != folders.rend(); ++f) RemoveDirectoryW(f->c_str());
+    }
+    NetworkShare(const NetworkShare&) = delete;
+    NetworkShare& operator=(const NetworkShare&) = delete;
+
+    std::wstring root;
+
+private:
+    std::vector<std::wstring> folders;
+    std::wstring lamp;
+};
+
+// Names are taken as they are: outside the code page they are probed by
+// their wide path; network and device names and ".." components are
+// probed as given and appended to the search folders unchanged.
+TEST_F(WebFileTest, ResolveMapFileProbesWideAndTakesNamesAsTheyAre)
 {
+    const NetworkShare share;
+    ASSERT_FALSE(share.root.empty()) << "no network share: WINEPREFIX is not set";
+    const std::wstring server = share.root.substr(2, share.root.find(L'\\', 2) - 2);
     wchar_t folder[MAX_PATH];
     GetCurrentDirectoryW(MAX_PATH, folder);
     const std::wstring direct = std::wstring(folder) + L"\\direct.ies";
@@ -220,22 +266,20 @@ TEST_F(WebFileTest, ResolveMapFileProbesWideAndRefusesNamesOutsideTheSearch)
     } cases[] = {
         {L"\u706f.ies", L"web\\\u706f.ies"},
         {L"..lamp.ies", L"web\\..lamp.ies"},
-        {L"..\\direct.ies", L""},
-        {L"sub/../../direct.ies", L""},
-        {L"web\\..", L""},
-        {L"C:..\\direct.ies", L""},
-        {L"\\\\server\\share\\lamp.ies", L""},
-        {L"//server/share/lamp.ies", L""},
-        {L"\\\\?\\" + direct, L""},
-        {L"\\\\.\\" + direct, L""},
+        {L"..\\direct.ies", L"web\\..\\direct.ies"},
+        {L"sub/../../direct.ies", L"web\\sub/../../direct.ies"},
+        {L"web\\..\\direct.ies", L"web\\..\\direct.ies"},
+        {share.root + L"\\lamp.ies", share.root + L"\\lamp.ies"},
+        {L"//" + server + L"/share/lamp.ies", L"//" + server + L"/share/lamp.ies"},
+        {share.root + L"\\gone.ies", L""},
+        {L"\\\\?\\" + direct, L"\\\\?\\" + direct},
+        {L"\\\\.\\" + direct, L"\\\\.\\" + direct},
         {direct, direct},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         EXPECT_EQ(std::wstring(ResolveMapFile(GetCOREInterface(), 3, WStr(c.name.c_str())).data()),
                   c.resolved)
             << WideToNarrow(c.name.c_str());
-        EXPECT_EQ(IsRefusedMapName(c.name.c_str()), c.resolved.empty()) << WideToNarrow(c.name.c_str());
-    }
 }
 
 // The transform line of an object's text taken out, its 16 numbers in
@@ -301,8 +345,7 @@ TEST_F(WebFileTest, IesLight)
 }
 
 // A web file whose path holds characters outside the code page is written
-// by its short form, which names the same file; a refused name makes a point
-// light and says so.
+// by its short form, which names the same file.
 TEST_F(WebFileTest, WebFilesOutsideTheCodePage)
 {
     SetWebDirs({L"web"});
@@ -321,13 +364,25 @@ TEST_F(WebFileTest, WebFilesOutsideTheCodePage)
     wchar_t longPath[MAX_PATH];
     ASSERT_GT(GetLongPathNameW(wideFile.c_str(), longPath, MAX_PATH), 0u) << file;
     EXPECT_EQ(std::wstring(longPath), L"web\\\u706f.ies");
+}
 
+// A web file on a network share, or above a search folder, is an IES light
+// like any other.
+TEST_F(WebFileTest, WebFilesOnAShareAndAboveTheSearchFolder)
+{
+    const NetworkShare share;
+    ASSERT_FALSE(share.root.empty()) << "no network share: WINEPREFIX is not set";
     SetWebDirs({L"web\\sub"});
+    std::array<double, 16> matrix{};
+    const auto ies = [](const std::string& file) {
+        return "surface \"kov_ies_light\" {\n\"file\" \"" + file + "\",\n}\n";
+    };
+    EXPECT_BYTES(PointLight("Up", "Up0", ies("web\\sub\\..\\lamp.IES"), "transform\n"),
+                 WithoutTransform(Convert(Node(L"Up", WebLight(L"..\\lamp.IES"))), matrix));
+    const std::string onShare = WideToNarrow(share.root.c_str()) + "\\lamp.ies";
     EXPECT_BYTES(
-        "#error \"Up: web file ..\\lamp.IES refused, written as a point light: a .. component, a "
-        "network or a device name\"\n" +
-            PointLight("Up", "Up1", PointShader("on", "800", "0.749327 0.729998 0.746426")),
-        Convert(Node(L"Up", WebLight(L"..\\lamp.IES"))));
+        PointLight("Shared", "Shared1", ies(onShare), "transform\n"),
+        WithoutTransform(Convert(Node(L"Shared", WebLight((share.root + L"\\lamp.ies").c_str()))), matrix));
 }
 
 // Web lights that stay plain point lights: the file is found nowhere, it

@@ -306,9 +306,12 @@ struct Position {
 
 // The slider formula in 32-bit floats; 34, 50 and 100 differ from the same
 // formula in doubles rounded to a float.
+// Back at its start (74, opened with 3.0) the slider means the multiplier
+// the dialog opened with.
 const Position kPositions[] = {
     {1, L"0.10", 0.104518384f}, {34, L"0.48", 0.478037685f}, {35, L"0.5", 0.500576258f},
-    {100, L"10.0", 10.000021f}, {50, L"1.0", 0.999062598f},  {1, L"0.10", 0.104518384f},
+    {100, L"10.0", 10.000021f}, {50, L"1.0", 0.999062598f},  {74, L"3.0", 3.0f},
+    {1, L"0.10", 0.104518384f},
 };
 
 TEST_F(OptionsDialog, OkTakesTheBoxesAndTheSliderAndSavesTheTenSwitches)
@@ -337,8 +340,8 @@ TEST_F(OptionsDialog, OkTakesTheBoxesAndTheSliderAndSavesTheTenSwitches)
         options,
         [&](Driver& d) {
             // Opened: the posted slider messages have been handled once the
-            // position reads 50.
-            if (!d.WaitFor([&] { return d.SliderPos() == 50; }, "slider at 50")) return;
+            // position reads 74, the nearest to 3.0.
+            if (!d.WaitFor([&] { return d.SliderPos() == 74; }, "slider at 74")) return;
             seen.label = d.Label();
             seen.rangeMin = int(SendMessageW(d.Item(IDC_RADIUS_SLIDER), TBM_GETRANGEMIN, 0, 0));
             seen.rangeMax = int(SendMessageW(d.Item(IDC_RADIUS_SLIDER), TBM_GETRANGEMAX, 0, 0));
@@ -366,13 +369,13 @@ TEST_F(OptionsDialog, OkTakesTheBoxesAndTheSliderAndSavesTheTenSwitches)
 
     EXPECT_THAT(failures, IsEmpty());
     EXPECT_TRUE(ok);
-    EXPECT_EQ(seen.label, L"1.0");
+    EXPECT_EQ(seen.label, L"3.0");
     EXPECT_EQ(seen.rangeMin, 1);
     EXPECT_EQ(seen.rangeMax, 100);
     EXPECT_THAT(seen.boxes, ElementsAre(false, true, true, true, true, true, true, true, true));
-    EXPECT_THAT(seen.labels, ElementsAre(L"0.10", L"0.48", L"0.5", L"10.0", L"1.0", L"0.10"));
+    EXPECT_THAT(seen.labels, ElementsAre(L"0.10", L"0.48", L"0.5", L"10.0", L"1.0", L"3.0", L"0.10"));
     EXPECT_THAT(seen.multipliers, ElementsAre(0.104518384f, 0.478037685f, 0.500576258f, 10.000021f,
-                                              0.999062598f, 0.104518384f));
+                                              0.999062598f, 3.0f, 0.104518384f));
     EXPECT_THAT(KovStandin_Calls(L"CenterWindow"), ElementsAre(L"CenterWindow(window, main window)"));
 
     // OK: the boxes, the multiplier from the slider, sky lights as loaded.
@@ -405,8 +408,8 @@ TEST_F(OptionsDialog, CancelKeepsTheSwitchesAndWritesNothingButTheSliderHasSetTh
         options,
         [&](Driver& d) {
             sawUnchecked = !d.Checked(IDC_TRANSFORM_ANIMATIONS);
-            // The slider's first notification sets the multiplier of 50.
-            if (!d.WaitFor([&] { return d.Multiplier() == 0.999062598f; }, "a notification")) return;
+            d.MoveSlider(100);
+            if (!d.WaitFor([&] { return d.Multiplier() == 10.000021f; }, "a notification")) return;
             for (int id : {1025, 1036, 1038}) d.Click(id);
             d.Finish(IDCANCEL);
         },
@@ -416,7 +419,7 @@ TEST_F(OptionsDialog, CancelKeepsTheSwitchesAndWritesNothingButTheSliderHasSetTh
     EXPECT_FALSE(ok);
     EXPECT_TRUE(sawUnchecked);
     EXPECT_EQ(Switches(options), "1011101110");
-    EXPECT_EQ(options.curveRadiusMultiplier, 0.999062598f);
+    EXPECT_EQ(options.curveRadiusMultiplier, 10.000021f);
     EXPECT_THAT(KovStandin_Calls(L"Write"), IsEmpty());
     EXPECT_FALSE(folder.IniExists());
 }
@@ -483,6 +486,60 @@ TEST_F(OptionsDialog, EachBoxShowsAndSetsItsOwnSwitchAndKey)
         allBut[3] = '0';
         EXPECT_EQ(Switches(options), allBut);
         EXPECT_EQ(IniSwitches(folder), allBut);
+    }
+}
+
+// Opened and closed without a change, by OK or Cancel, the dialog leaves
+// every setting exactly as it was, the multiplier too, whichever slider
+// position it is nearest to (or beyond the slider's reach); the slider
+// starts at that position and the label shows the multiplier itself.
+TEST_F(OptionsDialog, UntouchedDialogKeepsEverySettingExactly)
+{
+    const struct {
+        float multiplier;
+        int position;
+        const wchar_t* label;
+        int button;
+    } cases[] = {
+        {1.0f, 50, L"1.0", IDOK},         {1.0f, 50, L"1.0", IDCANCEL},     {3.0f, 74, L"3.0", IDOK},
+        {0.104518384f, 1, L"0.10", IDOK}, {10.000021f, 100, L"10.0", IDOK}, {20.0f, 100, L"20.0", IDOK},
+        {0.05f, 1, L"0.05", IDOK},        {0.500576258f, 35, L"0.5", IDOK}, {0.49f, 35, L"0.49", IDOK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.multiplier << (c.button == IDOK ? " OK" : " Cancel"));
+        ScratchConfigFolder folder;
+        folder.WriteIni("[Curves]\r\nHairAndFur=0\r\n[Lights]\r\nSkyLights=0\r\n[General]\r\nLayers=1\r\n");
+        Kov::Options options(GetCOREInterface());
+        const std::string switches = Switches(options);
+        ASSERT_EQ(switches, "0010111111");
+        options.curveRadiusMultiplier = c.multiplier;
+        KovStandin_ClearCalls();
+
+        std::wstring label;
+        std::vector<std::string> failures;
+        const bool ok = RunDialog(
+            options,
+            [&](Driver& d) {
+                if (!d.WaitFor([&] { return d.SliderPos() == c.position; }, "the start position")) return;
+                label = d.Label();
+                // The slider's notifications, as painting and a drag end
+                // send them.
+                InvalidateRect(d.Item(IDC_RADIUS_SLIDER), nullptr, TRUE);
+                UpdateWindow(d.Item(IDC_RADIUS_SLIDER));
+                NMHDR released{d.Item(IDC_RADIUS_SLIDER), UINT_PTR(IDC_RADIUS_SLIDER),
+                               UINT(NM_RELEASEDCAPTURE)};
+                SendMessageW(d.dialog, WM_NOTIFY, IDC_RADIUS_SLIDER, reinterpret_cast<LPARAM>(&released));
+                d.Finish(c.button);
+            },
+            failures);
+
+        EXPECT_THAT(failures, IsEmpty());
+        EXPECT_EQ(ok, c.button == IDOK);
+        EXPECT_EQ(label, c.label);
+        EXPECT_EQ(options.curveRadiusMultiplier, c.multiplier);
+        EXPECT_EQ(Switches(options), switches);
+        EXPECT_EQ(KovStandin_Calls(L"Write").size(), c.button == IDOK ? 10u : 0u);
+        EXPECT_EQ(IniSwitches(folder), c.button == IDOK ? switches : "0??0?????1");
     }
 }
 

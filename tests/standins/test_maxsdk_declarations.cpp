@@ -22,6 +22,7 @@ const int kProductYear = MAX_PRODUCT_YEAR_NUMBER;
 #include <custattrib.h>
 #include <gup.h>
 #include <imtl.h>
+#include <max.h>
 #include <maxapi.h>
 #include <maxscript/maxscript.h>
 #include <mesh.h>
@@ -68,6 +69,28 @@ static_assert(!MatIdOnConst<Face>::value && !SmGroupOnConst<Face>::value,
               "Face::getMatID and Face::getSmGroup are not const");
 static_assert(std::is_same<decltype(std::declval<Face&>().getMatID()), MtlID>::value, "");
 static_assert(std::is_same<decltype(std::declval<Face&>().getSmGroup()), DWORD>::value, "");
+
+// ---- global names of the SDK
+
+// Defined at global scope as in the SDK, so that a plug-in type of one of
+// these names is a redefinition at global scope, and ambiguous wherever it
+// is used outside the unnamed namespace that holds it.
+template <class... T>
+constexpr bool DefinedClasses()
+{
+    return (... && (std::is_class<T>::value && sizeof(T) > 0));
+}
+static_assert(DefinedClasses<::Edge, ::Point2, ::Point4, ::IPoint2, ::IPoint3, ::Quat, ::AngAxis, ::AColor,
+                             ::BitArray>(),
+              "the SDK's global classes are defined");
+
+// ---- mesh counts through the getters every release has
+
+static_assert(std::is_same<decltype(&Mesh::getNumVerts), int (Mesh::*)() const>::value, "");
+static_assert(std::is_same<decltype(&Mesh::getNumFaces), int (Mesh::*)() const>::value, "");
+static_assert(std::is_same<decltype(&Mesh::getNumMapVerts), int (Mesh::*)(int) const>::value, "");
+static_assert(std::is_same<decltype(&MeshMap::getNumVerts), int (MeshMap::*)() const>::value, "");
+static_assert(std::is_same<decltype(&MeshMap::getNumFaces), int (MeshMap::*)() const>::value, "");
 
 // ---- asset folders and image files
 

@@ -717,15 +717,21 @@ TEST_F(MaterialTest, ProceduralMapIsBakedOncePerExportAndReferredToByEveryTable)
 // own colours; one map that several materials wear is baked once.
 TEST_F(MaterialTest, EveryMapBakesIntoAFileOfItsOwn)
 {
+    const std::wstring w300(300, L'w');
     const struct {
-        const wchar_t* first;
-        const wchar_t* second;
-        const wchar_t* firstFile;
-        const wchar_t* secondFile;
+        std::wstring first;
+        std::wstring second;
+        std::wstring firstFile;
+        std::wstring secondFile;
     } cases[] = {
         {L"Wood", L"Wood", L"Wood_bump.png", L"Wood_bump_2.png"},
         {L"a/b", L"a:b", L"a_b_bump.png", L"a_b_bump_2.png"},
         {L"Oak", L"OAK", L"Oak_bump.png", L"OAK_bump_2.png"},
+        // Long names that share their start, and one long name twice.
+        {w300 + L"1", w300 + L"2", std::wstring(237, L'w') + L"~232fe048_bump.png",
+         std::wstring(237, L'w') + L"~262fe501_bump.png"},
+        {w300, w300, std::wstring(237, L'w') + L"~996feba9_bump.png",
+         std::wstring(235, L'w') + L"~996feba9_bump_2.png"},
     };
     for (const auto& c : cases) {
         const BakeScope bakes;
@@ -733,10 +739,10 @@ TEST_F(MaterialTest, EveryMapBakesIntoAFileOfItsOwn)
         KovStandin_SetSubMaterialCount(multi, 3);
         Texmap* red = KovStandin_AddProceduralMap(L"Red", kNoise, 1, kRed);
         Texmap* green = KovStandin_AddProceduralMap(L"Green", kNoise, 1, kGreen);
-        const std::vector<std::pair<const wchar_t*, Texmap*>> subs = {
+        const std::vector<std::pair<std::wstring, Texmap*>> subs = {
             {c.first, red}, {c.second, green}, {L"Shared", red}};
         for (int i = 0; i < 3; ++i) {
-            Mtl* sub = KovStandin_AddMaterial(subs[size_t(i)].first, kStandard);
+            Mtl* sub = KovStandin_AddMaterial(subs[size_t(i)].first.c_str(), kStandard);
             KovStandin_SetSubTexmap(sub, 8, L"Bump", subs[size_t(i)].second, true);
             KovStandin_SetSubMaterial(multi, i, sub);
         }
@@ -761,13 +767,19 @@ TEST_F(MaterialTest, EveryMapBakesIntoAFileOfItsOwn)
 
 // A name becomes a file name in the texture folder: what Windows forbids,
 // characters above U+00FF and leading and trailing dots and blanks become
-// '_', a device name gets a '_' in front; Latin-1 stays.
+// '_', a device name gets a '_' in front; Latin-1 stays. A file name beyond
+// 255 characters keeps the start that fits, then '~' and eight hex digits
+// of the whole name's hash.
 TEST_F(MaterialTest, BakedFileNameStaysInTheTextureFolderAndIsTheOneWritten)
 {
     const struct {
-        const wchar_t* material;
-        const wchar_t* file;
+        std::wstring material;
+        std::wstring file;
     } cases[] = {
+        {std::wstring(243, L'a'), std::wstring(243, L'a')},
+        {std::wstring(244, L'b'), std::wstring(234, L'b') + L"~ac1bbf45"},
+        {std::wstring(100, L'x') + L"a/b:" + std::wstring(200, L'y'),
+         std::wstring(100, L'x') + L"a_b_" + std::wstring(130, L'y') + L"~b3b682a9"},
         {L"..\\up/a:b*c?d\"e<f>g|h\x01i #2", L"___up_a_b_c_d_e_f_g_h_i #2"},
         {L"\u6728\u6750", L"__"},
         {L" .Wood. ", L"__Wood__"},
@@ -782,7 +794,7 @@ TEST_F(MaterialTest, BakedFileNameStaysInTheTextureFolderAndIsTheOneWritten)
     };
     for (const auto& c : cases) {
         const BakeScope bakes;
-        Mtl* mtl = KovStandin_AddMaterial(c.material, kStandard);
+        Mtl* mtl = KovStandin_AddMaterial(c.material.c_str(), kStandard);
         KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
                                 KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed), true);
         KovStandin_ClearCalls();
@@ -795,6 +807,63 @@ TEST_F(MaterialTest, BakedFileNameStaysInTheTextureFolderAndIsTheOneWritten)
         const std::string text = MaterialText(*table->entries[0]);
         EXPECT_EQ(TexturePaths(text), std::vector<std::string>{Narrow(file)});
         ExpectTexturesExist(text);
+    }
+}
+
+// A baked file's whole path stays within the 1023 characters that the
+// scene names whole: under a deep texture folder a long name is cut
+// further; a folder that leaves no room for a cut name gives no texture and
+// says why.
+TEST_F(MaterialTest, BakedFilePathStaysWithinWhatTheSceneNamesWhole)
+{
+    const std::wstring name = [] {
+        std::wstring n;
+        for (int i = 0; i < 100; ++i) n += L"Path";
+        return n;
+    }();
+    const struct {
+        size_t room;        // characters left for the file name
+        std::wstring file;  // empty: not baked
+    } cases[] = {
+        {100, name.substr(0, 79) + L"~cee03f35_diffuse.png"},
+        {20, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        // A resource folder of folders of up to 200 characters, whose
+        // texture folder ("/textures/" more) is 1023 - room long.
+        std::wstring folder = resources.path() + L"\\" + std::to_wstring(c.room);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        const size_t length = 1023 - c.room - 10;
+        while (length - folder.size() > 201) {
+            folder += L"\\" + std::wstring(200, L'd');
+            CreateDirectoryW(folder.c_str(), nullptr);
+        }
+        folder += L"\\" + std::wstring(length - folder.size() - 1, L'e');
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        registry.install(HKEY_LOCAL_MACHINE, 10, L"tessaro.exe", folder);
+
+        const BakeScope bakes;
+        Mtl* mtl = KovStandin_AddMaterial(name.c_str(), kStandard);
+        KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
+                                KovStandin_AddProceduralMap(L"Noise", kNoise, 1, kRed), true);
+        KovStandin_ClearCalls();
+        auto table = Convert(mtl);
+        const std::string text = MaterialText(*table->entries[0]);
+        if (c.file.empty()) {
+            EXPECT_EQ(KovStandin_Calls(L"B"), std::vector<std::wstring>{});
+            EXPECT_EQ(TexturePaths(text), std::vector<std::string>{});
+            EXPECT_EQ(table->entries[0]->errors,
+                      std::vector<std::string>{"the diffuse map of material " + Narrow(name) +
+                                               " is left out: the texture folder's path is too long for a "
+                                               "file name"});
+            continue;
+        }
+        const std::wstring file = folder + L"/textures/" + c.file;
+        EXPECT_EQ(file.size(), 1023u);
+        EXPECT_EQ(BakedColor(file), "ff0000ff 1024x1024");
+        EXPECT_EQ(TexturePaths(text), std::vector<std::string>{Narrow(file)});
+        EXPECT_EQ(table->entries[0]->errors, std::vector<std::string>{});
     }
 }
 

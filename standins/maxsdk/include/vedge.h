@@ -1,0 +1,10 @@
+// The host's record of a mesh edge, a global name of the SDK that its
+// headers bring in.
+//
+// Stand-in: no members (the plug-in does not use it); it is defined, not
+// only declared, so that a plug-in type of the same name clashes here as it
+// does against the SDK.
+#pragma once
+
+struct Edge {
+};
