@@ -21,64 +21,64 @@ bool CoversRange(const Interval& validity, TimeValue start, TimeValue end)
 
 }  // namespace
 
-SceneExporter::ObjectRoad SceneExporter::RoadOf(Object* obj, bool deformableAllowed) const
+SceneExporter::ObjectExport SceneExporter::ExportOf(Object* obj, bool deformableAllowed) const
 {
     switch (obj->SuperClassID()) {
         case SHAPE_CLASS_ID:
-            return ObjectRoad::Shape;
+            return ObjectExport::Shape;
         case LIGHT_CLASS_ID:
-            return ObjectRoad::Light;
+            return ObjectExport::Light;
         case GEOMOBJECT_CLASS_ID: {
-            if (obj->ClassID() == Class_ID(TARGET_CLASS_ID, 0)) return ObjectRoad::None;
+            if (obj->ClassID() == Class_ID(TARGET_CLASS_ID, 0)) return ObjectExport::None;
             const Interval validity = obj->ObjectValidity(startTime);
             if (deformableAllowed && options->deformable && obj->IsDeformable() &&
                 !CoversRange(validity, startTime, endTime))
-                return ObjectRoad::Deformable;
-            return ObjectRoad::Mesh;
+                return ObjectExport::Deformable;
+            return ObjectExport::Mesh;
         }
         default:
-            return ObjectRoad::None;
+            return ObjectExport::None;
     }
 }
 
 bool SceneExporter::ExportObject(INode* node, Object* obj, bool deformableAllowed)
 {
-    switch (RoadOf(obj, deformableAllowed)) {
-        case ObjectRoad::Shape:
+    switch (ExportOf(obj, deformableAllowed)) {
+        case ObjectExport::Shape:
             return ExportShape(node);
-        case ObjectRoad::Light:
+        case ObjectExport::Light:
             return ExportLight(node);
-        case ObjectRoad::Deformable:
+        case ObjectExport::Deformable:
             return ExportDeformable(node);
-        case ObjectRoad::Mesh:
+        case ObjectExport::Mesh:
             return ExportMesh(node);
-        case ObjectRoad::None:
+        case ObjectExport::None:
             break;
     }
     return false;
 }
 
-void SceneExporter::SurveyNode(INode* node, bool deformableAllowed)
+void SceneExporter::PrePassNode(INode* node, bool deformableAllowed)
 {
     if (node->IsNodeHidden(TRUE)) return;
     Object* kind = node->EvalWorldState(0, TRUE).obj;
     if (!kind) return;
-    const ObjectRoad road = RoadOf(kind, deformableAllowed);
-    switch (road) {
-        case ObjectRoad::Shape:
-        case ObjectRoad::Mesh: {
+    const ObjectExport path = ExportOf(kind, deformableAllowed);
+    switch (path) {
+        case ObjectExport::Shape:
+        case ObjectExport::Mesh: {
             // What the curve export and the mesh export add to the bounds:
             // any object of a shape, a geometry object of a mesh.
             Object* obj = node->EvalWorldState(currentTime, TRUE).obj;
-            if (obj && (road == ObjectRoad::Shape || obj->SuperClassID() == GEOMOBJECT_CLASS_ID))
+            if (obj && (path == ObjectExport::Shape || obj->SuperClassID() == GEOMOBJECT_CLASS_ID))
                 WidenSceneBounds(node, obj);
             break;
         }
-        case ObjectRoad::Light:
+        case ObjectExport::Light:
             if (lightConverter) lightConverter->FindEnvironmentMap(node, currentTime);
             break;
-        case ObjectRoad::Deformable:
-        case ObjectRoad::None:
+        case ObjectExport::Deformable:
+        case ObjectExport::None:
             break;
     }
 }

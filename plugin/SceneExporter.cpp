@@ -239,7 +239,7 @@ void SceneExporter::WriteScene(kov::kovSceneapi_oo* writer, bool adjustCamera, b
         writer->beginGroup("object");
         writer->api()->flags(options->layers ? flags | 1u : flags);
         if (options->cameras) {
-            SurveyScene();
+            PrePassScene();
             ExportCameras(rootNode);
         }
         if (options->layers)
@@ -290,21 +290,21 @@ bool SceneExporter::ExportHierarchy(INode* node, bool isChild)
         });
 }
 
-void SceneExporter::SurveyScene()
+void SceneExporter::PrePassScene()
 {
     if (options->layers) {
         IFPLayerManager* manager = static_cast<IFPLayerManager*>(GetCOREInterface(LAYERMANAGER_INTERFACE));
         for (int i = 0; manager && i < manager->getCount(); ++i) {
             Tab<INode*> nodes;
             manager->getLayer(i)->Nodes(nodes);
-            for (int k = 0; k < nodes.Count(); ++k) SurveyNode(nodes[k], true);
+            for (int k = 0; k < nodes.Count(); ++k) PrePassNode(nodes[k], true);
         }
         return;
     }
     WalkNodes(
         rootNode, [](INode*, bool) {}, [](INode*) { return true; },
         [this](INode* node, bool) {
-            SurveyNode(node, !animationMode);
+            PrePassNode(node, !animationMode);
             return false;
         });
 }

@@ -109,18 +109,20 @@ public:
     bool CancelRequested();
 
 private:
-    // The conversion that a node's object at time 0 takes.
-    enum class ObjectRoad { None, Shape, Light, Deformable, Mesh };
-    ObjectRoad RoadOf(Object* obj, bool deformableAllowed) const;
+    // The export path (which conversion) that a node's object at time 0
+    // takes.
+    enum class ObjectExport { None, Shape, Light, Deformable, Mesh };
+    ObjectExport ExportOf(Object* obj, bool deformableAllowed) const;
     // The object dispatch of both node operations, by the super class of the
     // node's object at time 0.
     bool ExportObject(INode* node, Object* obj, bool deformableAllowed);
-    // What the cameras need before the hierarchy or layer pass has run: the
-    // sky light's image (into the light converter) and the scene bounds, from
-    // the nodes that pass will visit, in its order and by its filters (but
-    // not the update filter: the cameras describe the whole scene).
-    void SurveyScene();
-    void SurveyNode(INode* node, bool deformableAllowed);
+    // The cameras' pre-pass, which gathers what they need before the
+    // hierarchy or layer pass has run: the sky light's image (into the light
+    // converter) and the scene bounds, from the nodes that pass will visit,
+    // in its order and by its filters (but not the update filter: the
+    // cameras describe the whole scene).
+    void PrePassScene();
+    void PrePassNode(INode* node, bool deformableAllowed);
     // Adds the object's world bounds at currentTime to sceneBounds.
     void WidenSceneBounds(INode* node, Object* obj);
     // The node's transform animation relative to `written`, the transform

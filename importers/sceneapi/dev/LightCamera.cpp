@@ -74,7 +74,7 @@ void LightCamera::write(kovSceneapi_oo& writer)
     for (const std::shared_ptr<LightNode>& child : children_) {
         if (child) writer.add(*child);
     }
-    // An animation child carries the placement, so the transform stands aside;
+    // An animation child carries the placement, so the transform is left out;
     // that holds for any child entry, an empty pointer that writes nothing too.
     if (children_.empty() && hasTransform_) writer.transform(transform_.data());
     api->endCamera();
