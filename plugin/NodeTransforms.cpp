@@ -49,7 +49,9 @@ Matrix3 NearestInvertible(const Matrix3& m)
             basis[known++] = Scaled(outside, 1.0 / length);
             continue;
         }
-        if (length > 0.0) {
+        // A part outside the others below what rounding leaves of the axis
+        // has no direction of its own.
+        if (length > std::ldexp(Length(axes[i]), -40)) {
             direction = Scaled(outside, 1.0 / length);
         } else if (known == 2) {
             // At a right angle to the two others, turning as x, y and z do.
