@@ -89,6 +89,15 @@ Matrix3 ScaledAt123(float sx, float sy, float sz)
 
 const Point3 kTriangle[3] = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
 
+// A node at (1, 2, 3) flattened along z, with a triangle that leaves the
+// plane z = 0.
+INode* AddFlatNode(const wchar_t* name)
+{
+    INode* node = MeshNode(name, MakeMesh({kTriangle[0], kTriangle[1], Point3(0, 1, 1)}, {{0, 1, 2, 0}}));
+    KovStandin_SetNodeTM(node, 0, ScaledAt123(1, 1, 0));
+    return node;
+}
+
 // "Grown", a triangle at (1, 2, 3) scaled 0 at frame 0 and 1 from frame 3
 // on, its object raised by 1.
 void AddGrownNode()
@@ -307,9 +316,7 @@ std::vector<HostileScene> Scenes()
         // applied once, and nothing has to be replaced.
         {"Flattened",
          [](Kov::Options&) {
-             INode* node =
-                 MeshNode(L"Flat", MakeMesh({kTriangle[0], kTriangle[1], Point3(0, 1, 1)}, {{0, 1, 2, 0}}));
-             KovStandin_SetNodeTM(node, 0, ScaledAt123(1, 1, 0));
+             INode* node = AddFlatNode(L"Flat");
              KovStandin_SetObjectOffset(
                  node, Matrix3(Point3(2, 0, 0), Point3(0, 0, 2), Point3(0, -2, 0), Point3(0.5f, 0.0f, 0.0f)));
          },
@@ -326,9 +333,7 @@ std::vector<HostileScene> Scenes()
         // with an inverse in every file.
         {"SpaceWarpedFlat",
          [](Kov::Options&) {
-             INode* node =
-                 MeshNode(L"Warped", MakeMesh({kTriangle[0], kTriangle[1], Point3(0, 1, 1)}, {{0, 1, 2, 0}}));
-             KovStandin_SetNodeTM(node, 0, ScaledAt123(1, 1, 0));
+             INode* node = AddFlatNode(L"Warped");
              KovStandin_SetSpaceWarped(node, true);
          },
          {"#error \"Warped: 1 x transform without an inverse, set to the nearest one with an inverse\"\n"},
