@@ -6,6 +6,7 @@
 
 #include "Animation.h"
 #include "LightConverter.h"
+#include "NodeTransforms.h"
 #include "SceneExporter.h"
 #include "Utilities.h"
 #include "kovSceneapi_oo.h"
@@ -108,6 +109,15 @@ Matrix3 LocalTransform(const Matrix3& nodeTM, const Matrix3* parentTM, bool& rep
 
 }  // namespace
 
+Matrix3 SceneExporter::WrittenTransform(INode* node, const Matrix3& nodeTM, bool keyed,
+                                        ReplacedValues& replaced) const
+{
+    bool nearest = false;
+    const Matrix3 written = WrittenNodeTM(node, currentTime, nodeTM, keyed, nearest);
+    if (nearest) replaced.Add("transform without an inverse, set to the nearest one with an inverse");
+    return written;
+}
+
 bool SceneExporter::ExportNode(INode* node, bool childExported)
 {
     bool exported = childExported;
@@ -120,18 +130,19 @@ bool SceneExporter::ExportNode(INode* node, bool childExported)
     }
 
     Interval validity(TIME_NegInfinity, TIME_PosInfinity);
-    const Matrix3 nodeTM = node->GetNodeTM(currentTime, &validity);
+    ReplacedValues replaced;
+    const Matrix3 hostTM = node->GetNodeTM(currentTime, &validity);
+    const bool keyed = exported && options->transformAnimations && !CoversRange(validity, startTime, endTime);
+    const Matrix3 nodeTM = WrittenTransform(node, hostTM, keyed, replaced);
     INode* parent = node->GetParentNode();
     const Matrix3 parentTM = parent ? parent->GetNodeTM(currentTime) : IdentityMatrix3();
-    ReplacedValues replaced;
     bool transformReplaced = false;
     const Matrix3 local = LocalTransform(nodeTM, &parentTM, transformReplaced);
     if (transformReplaced)
         replaced.Add("transform not finite or under a singular parent, set to the identity");
     sceneApi->transform(Matrix3ToRowMajor(local).data());
 
-    if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
-        ExportTransformAnimation(node, local, true, replaced);
+    if (keyed) ExportTransformAnimation(node, local, true, replaced);
     if (!replaced.empty()) sceneApi->error(replaced.Text(WideToNarrow(node->GetName())));
     return exported;
 }
@@ -145,14 +156,16 @@ bool SceneExporter::ExportLayerNode(INode* node)
 
     Interval validity(TIME_NegInfinity, TIME_PosInfinity);
     ReplacedValues replaced;
+    const Matrix3 hostTM = node->GetNodeTM(currentTime, &validity);
+    const bool keyed = exported && options->transformAnimations && !CoversRange(validity, startTime, endTime);
     bool transformReplaced = false;
-    const Matrix3 world = LocalTransform(node->GetNodeTM(currentTime, &validity), nullptr, transformReplaced);
+    const Matrix3 world =
+        LocalTransform(WrittenTransform(node, hostTM, keyed, replaced), nullptr, transformReplaced);
     if (transformReplaced)
         replaced.Add("transform not finite or under a singular parent, set to the identity");
     sceneApi->transform(Matrix3ToRowMajor(world).data());
 
-    if (exported && options->transformAnimations && !CoversRange(validity, startTime, endTime))
-        ExportTransformAnimation(node, world, false, replaced);
+    if (keyed) ExportTransformAnimation(node, world, false, replaced);
     if (!replaced.empty()) sceneApi->error(replaced.Text(WideToNarrow(node->GetName())));
     return exported;
 }

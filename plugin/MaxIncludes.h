@@ -11,7 +11,9 @@
 #include <winutil.h>
 #include <Util/IniUtil.h>
 #include <ilayerproperties.h>
+#include <control.h>
 #include <inode.h>
+#include <quat.h>
 #include <maxscript/maxscript.h>
 #include <object.h>
 #include <plugapi.h>

@@ -371,11 +371,6 @@ std::function<void()> DeleteTriObjectAction(bool temporary, TriObject* tri)
     };
 }
 
-Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t)
-{
-    return node->GetObjTMAfterWSM(t) * Inverse(node->GetNodeTM(t));
-}
-
 PreparedMesh::PreparedMesh(TriObject* t) : deleteTri(nullptr), tri(t), mesh(t->GetMesh()) {}
 
 PreparedMesh::~PreparedMesh()

@@ -14,6 +14,7 @@
 #include "MaxIncludes.h"
 #include "Utilities.h"
 #include "NodeMaterials.h"
+#include "NodeTransforms.h"
 #include "ParallelWork.h"
 #include "ScopeGuard.h"
 #include "TriangleObject.h"
@@ -147,10 +148,6 @@ TriObject* ConvertToTriObject(Object* obj, TimeValue t, bool& temporary);
 
 // The action of the guard that deletes a temporary triangle-mesh object.
 std::function<void()> DeleteTriObjectAction(bool temporary, TriObject* tri);
-
-// M = (the node's object transform at t) x the inverse of its transform at
-// t: from the space of the evaluated object into the node's own space.
-Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t);
 
 // A node's mesh at one time, ready to be cut into parts. Everything in it
 // lives as long as the node (or the frame) is exported; the guard, made

@@ -125,6 +125,10 @@ private:
     void PrePassNode(INode* node, bool deformableAllowed);
     // Adds the object's world bounds at currentTime to sceneBounds.
     void WidenSceneBounds(INode* node, Object* obj);
+    // The node's world transform at currentTime (nodeTM) as its group
+    // writes it (WrittenNodeTM, keyed when a transform animation follows);
+    // a replacement is counted in replaced.
+    Matrix3 WrittenTransform(INode* node, const Matrix3& nodeTM, bool keyed, ReplacedValues& replaced) const;
     // The node's transform animation relative to `written`, the transform
     // just written for it; parentRelative is false in the layer pass.
     // Keys that were not finite are written as the identity and counted in

@@ -56,6 +56,9 @@ class Checker {
 public:
     explicit Checker(const std::string& b) : bytes(b) {}
 
+    // After Run: every array closed, with its name and values.
+    std::vector<std::pair<std::string, std::vector<double>>> arrays;
+
     std::vector<std::string> Run()
     {
         while (pos < bytes.size()) Step();
@@ -164,6 +167,7 @@ private:
         const Open open = stack.back();
         stack.pop_back();
         if (opening == '[') {
+            arrays.emplace_back(open.name, open.values);
             // The parameter's array, into the geometry or animation around it.
             if (Open* block = Innermost('{')) {
                 block->arrays[open.name] = open.scalars;
@@ -272,5 +276,15 @@ private:
 }  // namespace
 
 std::vector<std::string> CheckZev(const std::string& bytes) { return Checker(bytes).Run(); }
+
+std::vector<std::vector<double>> ZevArrays(const std::string& bytes, const std::string& name)
+{
+    Checker checker(bytes);
+    checker.Run();
+    std::vector<std::vector<double>> found;
+    for (const auto& array : checker.arrays)
+        if (array.first == name) found.push_back(array.second);
+    return found;
+}
 
 }  // namespace kovtest

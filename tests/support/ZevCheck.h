@@ -19,4 +19,8 @@ namespace kovtest {
 // group holds frame meshes.
 std::vector<std::string> CheckZev(const std::string& bytes);
 
+// The values of every array of that name in the bytes of a Zev file, in
+// file order, read from text or binary blocks alike.
+std::vector<std::vector<double>> ZevArrays(const std::string& bytes, const std::string& name);
+
 }  // namespace kovtest

@@ -43,7 +43,12 @@ KOV_MAXSDK_API int KovStandin_TemporaryObjectsAlive();
 KOV_MAXSDK_API void KovStandin_ClearMeshObjects();
 
 // GetObjTMAfterWSM(t) of the node is offset * GetNodeTM(t); the identity
-// offset at first.
+// offset at first. GetObjOffsetPos, GetObjOffsetRot and GetObjOffsetScale
+// give it in parts: its translation, its axes made unit and their lengths
+// (the axes must be orthogonal and not zero).
 KOV_MAXSDK_API void KovStandin_SetObjectOffset(INode* node, const Matrix3& offset);
+// With spaceWarped, the node's object gives its vertices in world space, as
+// one bound to a space warp does: GetObjTMAfterWSM(t) is the identity.
+KOV_MAXSDK_API void KovStandin_SetSpaceWarped(INode* node, bool spaceWarped);
 
 }  // extern "C"

@@ -5,10 +5,12 @@
 // through kov_standin_scene.h. Add further operations at the end.
 #pragma once
 
+#include "control.h"
 #include "interval.h"
 #include "matrix3.h"
 #include "maxtypes.h"
 #include "object.h"
+#include "quat.h"
 #include "ref.h"
 #include "strbasic.h"
 
@@ -41,6 +43,13 @@ public:
     virtual Mtl* GetMtl() = 0;
     // The wire colour: red in the lowest byte, then green, then blue.
     virtual DWORD GetWireColor() = 0;
+
+    // The object offset, the object's place in the node's own space: its
+    // translation, rotation and scale (applied scale first, translation
+    // last). It does not animate.
+    virtual Point3 GetObjOffsetPos() = 0;
+    virtual Quat GetObjOffsetRot() = 0;
+    virtual ScaleValue GetObjOffsetScale() = 0;
 
 protected:
     ~INode() override {}

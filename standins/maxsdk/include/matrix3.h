@@ -47,6 +47,8 @@ public:
     Point3 GetTrans() const;
     void SetTrans(const Point3& p);
     void NoTrans();
+    // this = (translation by p) * this: the translation applied first.
+    void PreTranslate(const Point3& p);
 
     // Matrix product: (A * B) applies A first, then B.
     Matrix3 operator*(const Matrix3& b) const;

@@ -2,8 +2,10 @@
 #include <cmath>
 
 #include "box3.h"
+#include "control.h"
 #include "matrix3.h"
 #include "point3.h"
+#include "quat.h"
 
 // ---- Point3
 
@@ -90,6 +92,8 @@ Point3 Matrix3::GetTrans() const { return Point3(m[3][0], m[3][1], m[3][2]); }
 void Matrix3::SetTrans(const Point3& p) { SetRow(3, p); }
 void Matrix3::NoTrans() { SetRow(3, Point3()); }
 
+void Matrix3::PreTranslate(const Point3& p) { SetRow(3, Row(*this, 3) + VectorTransform(*this, p)); }
+
 Matrix3 Matrix3::operator*(const Matrix3& b) const
 {
     Matrix3 c;
@@ -139,6 +143,49 @@ Matrix3 Inverse(const Matrix3& a)
     inv.SetRow(2, Point3(c0.z, c1.z, c2.z) * k);
     inv.SetRow(3, -VectorTransform(inv, Row(a, 3)));
     return inv;
+}
+
+// ---- Quat and ScaleValue
+
+void Quat::MakeMatrix(Matrix3& mat) const
+{
+    mat.SetRow(0, Point3(1.0f - 2.0f * (y * y + z * z), 2.0f * (x * y + z * w), 2.0f * (x * z - y * w)));
+    mat.SetRow(1, Point3(2.0f * (x * y - z * w), 1.0f - 2.0f * (x * x + z * z), 2.0f * (y * z + x * w)));
+    mat.SetRow(2, Point3(2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 1.0f - 2.0f * (x * x + y * y)));
+    mat.SetRow(3, Point3());
+}
+
+namespace {
+
+// mat = pre * mat, for a pre without translation.
+void PreMultiply(Matrix3& mat, const Point3 (&pre)[3])
+{
+    const Point3 rows[3] = {VectorTransform(mat, pre[0]), VectorTransform(mat, pre[1]),
+                            VectorTransform(mat, pre[2])};
+    for (int i = 0; i < 3; ++i) mat.SetRow(i, rows[i]);
+}
+
+}  // namespace
+
+void PreRotateMatrix(Matrix3& mat, const Quat& q)
+{
+    Matrix3 rotation = Identity();
+    q.MakeMatrix(rotation);
+    const Point3 rows[3] = {Row(rotation, 0), Row(rotation, 1), Row(rotation, 2)};
+    PreMultiply(mat, rows);
+}
+
+void ApplyScaling(Matrix3& m, const ScaleValue& v)
+{
+    // Along the axes of v.q (the rows of its matrix): into them, scaled,
+    // and back.
+    Matrix3 axes = Identity();
+    v.q.MakeMatrix(axes);
+    Point3 scaling[3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) scaling[i][j] += Row(axes, k)[i] * v.s[k] * Row(axes, k)[j];
+    PreMultiply(m, scaling);
 }
 
 // ---- Box3

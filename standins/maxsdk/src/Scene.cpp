@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -80,8 +81,12 @@ public:
 
     Matrix3 GetObjTMAfterWSM(TimeValue t, Interval* valid) override
     {
+        if (spaceWarped) return IdentityTM();
         return objectOffset * GetNodeTM(t, valid);
     }
+    Point3 GetObjOffsetPos() override { return offsetPos; }
+    Quat GetObjOffsetRot() override { return offsetRot; }
+    ScaleValue GetObjOffsetScale() override { return offsetScale; }
 
     Mtl* GetMtl() override { return material; }
     DWORD GetWireColor() override { return wireColor; }
@@ -96,6 +101,13 @@ public:
     DWORD wireColor = 0;
     std::map<TimeValue, Matrix3> keys;
     Matrix3 objectOffset = IdentityTM();
+    // objectOffset in the parts the host keeps.
+    Point3 offsetPos;
+    Quat offsetRot = Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    ScaleValue offsetScale = ScaleValue(Point3(1.0f, 1.0f, 1.0f), Quat(0.0f, 0.0f, 0.0f, 1.0f));
+    // Its object's vertices are in world space (GetObjTMAfterWSM is the
+    // identity), as those of an object bound to a space warp.
+    bool spaceWarped = false;
     ObjectState state;
 };
 
@@ -195,7 +207,51 @@ void KovStandin_SetNodeTM(INode* node, TimeValue t, const Matrix3& tm)
 
 void KovStandin_SetObjectOffset(INode* node, const Matrix3& offset)
 {
-    static_cast<StandinNode*>(node)->objectOffset = offset;
+    StandinNode* n = static_cast<StandinNode*>(node);
+    n->objectOffset = offset;
+    // The parts: the translation; the axes' lengths as the scale (the last
+    // one negative for a mirror), along the object's own axes; the axes made
+    // unit as the rotation, as the quaternion that Quat::MakeMatrix turns
+    // back into them.
+    const Point3 rows[3] = {kovstandin::MatrixRow(offset, 0), kovstandin::MatrixRow(offset, 1),
+                            kovstandin::MatrixRow(offset, 2)};
+    Point3 scale(rows[0].Length(), rows[1].Length(), rows[2].Length());
+    if (((rows[0] ^ rows[1]) % rows[2]) < 0.0f) scale.z = -scale.z;
+    double r[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i][j] = scale[i] != 0.0f ? double(rows[i][j]) / scale[i] : (i == j ? 1.0 : 0.0);
+    double x, y, z, w;
+    const double trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0.0) {
+        w = std::sqrt(1.0 + trace) / 2.0;
+        x = (r[1][2] - r[2][1]) / (4.0 * w);
+        y = (r[2][0] - r[0][2]) / (4.0 * w);
+        z = (r[0][1] - r[1][0]) / (4.0 * w);
+    } else if (r[0][0] >= r[1][1] && r[0][0] >= r[2][2]) {
+        x = std::sqrt(1.0 + r[0][0] - r[1][1] - r[2][2]) / 2.0;
+        w = (r[1][2] - r[2][1]) / (4.0 * x);
+        y = (r[0][1] + r[1][0]) / (4.0 * x);
+        z = (r[0][2] + r[2][0]) / (4.0 * x);
+    } else if (r[1][1] >= r[2][2]) {
+        y = std::sqrt(1.0 - r[0][0] + r[1][1] - r[2][2]) / 2.0;
+        w = (r[2][0] - r[0][2]) / (4.0 * y);
+        x = (r[0][1] + r[1][0]) / (4.0 * y);
+        z = (r[1][2] + r[2][1]) / (4.0 * y);
+    } else {
+        z = std::sqrt(1.0 - r[0][0] - r[1][1] + r[2][2]) / 2.0;
+        w = (r[0][1] - r[1][0]) / (4.0 * z);
+        x = (r[0][2] + r[2][0]) / (4.0 * z);
+        y = (r[1][2] + r[2][1]) / (4.0 * z);
+    }
+    n->offsetPos = kovstandin::MatrixRow(offset, 3);
+    n->offsetRot = Quat(float(x), float(y), float(z), float(w));
+    n->offsetScale = ScaleValue(scale, Quat(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+void KovStandin_SetSpaceWarped(INode* node, bool spaceWarped)
+{
+    static_cast<StandinNode*>(node)->spaceWarped = spaceWarped;
 }
 
 void KovStandin_SetNodeObject(INode* node, Object* obj) { static_cast<StandinNode*>(node)->object = obj; }

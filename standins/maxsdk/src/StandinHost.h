@@ -19,6 +19,16 @@ inline Matrix3 IdentityTM()
 #endif
 }
 
+// Row i of the matrix, in the form of the release built against.
+inline Point3 MatrixRow(const Matrix3& m, int i)
+{
+#if MAX_VERSION_MAJOR >= 24
+    return m.GetRow(i);
+#else
+    return m[i];
+#endif
+}
+
 // A copy of the mesh with its specified normals, which Mesh's own copy
 // leaves out (Mesh.cpp).
 void CopyMesh(Mesh& to, const Mesh& from);

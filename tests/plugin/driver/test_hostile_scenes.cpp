@@ -2,12 +2,14 @@
 // deeper than any call stack, a time range at the last tick, numbers that
 // are not finite (in meshes, transforms, lights, cameras, curves and
 // materials), temperatures without a colour, faces that point outside their
-// mesh, and Multi/Sub-Object materials wide, nested and looped. Each file
-// must read back whole (CheckZev), and each scene shows what became of its
-// hostile part.
+// mesh, Multi/Sub-Object materials wide, nested and looped, and nodes whose
+// transform has no inverse. Each file must read back whole (CheckZev), and
+// each scene shows what became of its hostile part.
 #include <windows.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -80,6 +82,13 @@ Matrix3 Scale(float s)
                    Point3(0.0f, 0.0f, 0.0f));
 }
 
+// A scale by s along x, y and z in turn, at (1, 2, 3).
+Matrix3 ScaledAt123(float sx, float sy, float sz)
+{
+    return Matrix3(Point3(sx, 0.0f, 0.0f), Point3(0.0f, sy, 0.0f), Point3(0.0f, 0.0f, sz),
+                   Point3(1.0f, 2.0f, 3.0f));
+}
+
 const Point3 kTriangle[3] = {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)};
 
 // A node of one triangle per material id, each triangle with vertices of
@@ -117,6 +126,31 @@ Object* ShapeNode(const wchar_t* name)
     KovStandin_SetNodeObject(KovStandin_AddNode(name), shape);
     return shape;
 }
+// A node at (1, 2, 3) flattened along z, with a triangle that leaves the
+// plane z = 0.
+INode* AddFlatNode(const wchar_t* name)
+{
+    INode* node = MeshNode(name, MakeMesh({kTriangle[0], kTriangle[1], Point3(0, 1, 1)}, {{0, 1, 2, 0}}));
+    KovStandin_SetNodeTM(node, 0, ScaledAt123(1, 1, 0));
+    return node;
+}
+
+// "Grown", a triangle at (1, 2, 3) scaled 0 at frame 0 and 1 from frame 3
+// on, its object raised by 1.
+void AddGrownNode()
+{
+    INode* node = MeshNode(L"Grown", MakeMesh({kTriangle[0], kTriangle[1], kTriangle[2]}, {{0, 1, 2, 0}}));
+    KovStandin_SetNodeTM(node, 0, ScaledAt123(0, 0, 0));
+    KovStandin_SetNodeTM(node, 480, ScaledAt123(1, 1, 1));
+    KovStandin_SetObjectOffset(node, Translation(0, 0, 1));
+}
+
+// Where the vertices of a scene's one mesh lie in the world at a frame, in
+// the order the mesh emits them.
+struct WorldAt {
+    int frame;
+    std::vector<Point3> vertices;
+};
 
 struct HostileScene {
     const char* name;
@@ -125,6 +159,12 @@ struct HostileScene {
     std::vector<std::string> absent;   // nowhere in the file
     size_t groups;                     // node groups in the file; 0: not counted
     std::vector<std::string> inOrder;  // in the file one after the other
+    // For a scene of one mesh node: its name and where its vertices lie,
+    // after "Export" and after "Export Animation", and the "#error" line
+    // that each frame file of the latter holds (empty: none).
+    std::string node;
+    std::vector<WorldAt> world;
+    std::string frameError;
 };
 
 const int kChainDepth = 100000;
@@ -387,6 +427,69 @@ std::vector<HostileScene> Scenes()
           "levels deep: its sub-materials are not used\"\n"},
          {},
          0},
+        // A node that grows from scale 0 at frame 0 to 1 at frame 3, its
+        // object raised by 1: its mesh keeps its shape, and its written
+        // transform, which the keys need the inverse of, is the nearest
+        // one with an inverse.
+        {"GrownFromZero",
+         [](Kov::Options&) { AddGrownNode(); },
+         {"#error \"Grown: 1 x transform without an inverse, set to the nearest one with an inverse\"\n",
+          "animation \"fbx_animation\" \"Grown3ds_animation\" {\n"},
+         {"animation keys not finite"},
+         0,
+         {},
+         "Grown",
+         {{0, {Point3(1, 2, 3), Point3(1, 2, 3), Point3(1, 2, 3)}},
+          {3, {Point3(1, 2, 4), Point3(2, 2, 4), Point3(1, 3, 4)}}},
+         ""},
+        // The same in the layer pass, which writes world transforms.
+        {"GrownFromZeroInLayers",
+         [](Kov::Options& options) {
+             options.layers = true;
+             AddGrownNode();
+         },
+         {"#error \"Grown: 1 x transform without an inverse, set to the nearest one with an inverse\"\n"},
+         {"animation keys not finite"},
+         0,
+         {},
+         "Grown",
+         {{0, {Point3(1, 2, 3), Point3(1, 2, 3), Point3(1, 2, 3)}},
+          {3, {Point3(1, 2, 4), Point3(2, 2, 4), Point3(1, 3, 4)}}},
+         ""},
+        // A node flattened along z, its object turned a quarter about x (y
+        // onto z), scaled by 2 and moved by 0.5 in x: the translation is
+        // applied once, and nothing has to be replaced.
+        {"Flattened",
+         [](Kov::Options&) {
+             INode* node = AddFlatNode(L"Flat");
+             KovStandin_SetObjectOffset(
+                 node, Matrix3(Point3(2, 0, 0), Point3(0, 0, 2), Point3(0, -2, 0), Point3(0.5f, 0.0f, 0.0f)));
+         },
+         {},
+         {"#error"},
+         0,
+         {},
+         "Flat",
+         {{0, {Point3(1.5f, 2.0f, 3.0f), Point3(3.5f, 2.0f, 3.0f), Point3(1.5f, 0.0f, 3.0f)}},
+          {3, {Point3(1.5f, 2.0f, 3.0f), Point3(3.5f, 2.0f, 3.0f), Point3(1.5f, 0.0f, 3.0f)}}},
+         ""},
+        // The same flattened node bound to a space warp: the host gives its
+        // vertices in world space, which only an inverse of the written
+        // transform takes into the node's space, so that is the nearest one
+        // with an inverse in every file.
+        {"SpaceWarpedFlat",
+         [](Kov::Options&) {
+             INode* node = AddFlatNode(L"Warped");
+             KovStandin_SetSpaceWarped(node, true);
+         },
+         {"#error \"Warped: 1 x transform without an inverse, set to the nearest one with an inverse\"\n"},
+         {},
+         0,
+         {},
+         "Warped",
+         {{0, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 1)}},
+          {3, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 1)}}},
+         "#error \"Warped: 1 x transform without an inverse, set to the nearest one with an inverse\"\n"},
     };
 }
 
@@ -400,6 +503,66 @@ protected:
         KovStandin_ClearMaterials();
     }
 };
+
+// p as a row vector times the 4x4 row-major matrix m (16 values from m0).
+Point3 Times(const Point3& p, const double* m)
+{
+    double out[3];
+    for (int j = 0; j < 3; ++j) out[j] = p.x * m[j] + p.y * m[4 + j] + p.z * m[8 + j] + m[12 + j];
+    return Point3(out[0], out[1], out[2]);
+}
+
+// The 16 values of the transform that the node's group writes.
+std::vector<double> WrittenTransform(const std::string& text, const std::string& node)
+{
+    std::vector<double> values;
+    const size_t group = text.find("\ngroup \"" + node + "\" {\n");
+    const size_t at = group == std::string::npos ? group : text.find("\ntransform ", group);
+    if (at == std::string::npos) return values;
+    const char* p = text.c_str() + at + 11;
+    for (int i = 0; i < 16; ++i) {
+        char* end = nullptr;
+        values.push_back(std::strtod(p, &end));
+        p = end;
+    }
+    return values;
+}
+
+// Where the vertices of the one mesh of meshText lie in the world at the
+// frame, placed by the transform of the node in placeText and, when that
+// holds a transform animation, by its key in force at the frame's time (33
+// milliseconds a frame).
+std::vector<Point3> WorldVertices(const std::string& meshText, const std::string& placeText,
+                                  const std::string& node, int frame)
+{
+    std::vector<Point3> world;
+    const auto vertices = ZevArrays(meshText, "vertices");
+    const std::vector<double> transform = WrittenTransform(placeText, node);
+    if (vertices.size() != 1 || transform.size() != 16) {
+        ADD_FAILURE() << vertices.size() << " meshes, a transform of " << transform.size() << " values";
+        return world;
+    }
+    const auto times = ZevArrays(placeText, "timestamps");
+    const auto keys = ZevArrays(placeText, "matrices");
+    const double* key = nullptr;
+    if (!times.empty() && keys.size() == times.size())
+        for (size_t k = 0; k < times[0].size() && times[0][k] <= 33.0 * frame; ++k) key = &keys[0][16 * k];
+    for (size_t i = 0; i + 2 < vertices[0].size(); i += 3) {
+        Point3 p(vertices[0][i], vertices[0][i + 1], vertices[0][i + 2]);
+        if (key) p = Times(p, key);
+        world.push_back(Times(p, transform.data()));
+    }
+    return world;
+}
+
+void ExpectVertices(const std::vector<Point3>& actual, const WorldAt& expected, const char* how)
+{
+    ASSERT_EQ(actual.size(), expected.vertices.size()) << how << ", frame " << expected.frame;
+    for (size_t i = 0; i < actual.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(actual[i][c], expected.vertices[i][c], 1e-5)
+                << how << ", frame " << expected.frame << ", vertex " << i << ", coordinate " << c;
+}
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -422,13 +585,34 @@ TEST_P(HostileScenes, ExportWholeAndSound)
                                                       << Escaped(text.substr(0, 20000));
     for (const std::string& part : scene.absent) EXPECT_EQ(text.find(part), std::string::npos) << part;
     if (scene.groups) EXPECT_EQ(Count(text, "\ngroup \""), scene.groups);
-    size_t at = 0;
+    size_t from = 0;
     for (const std::string& part : scene.inOrder) {
-        at = text.find(part, at);
-        EXPECT_NE(at, std::string::npos) << Escaped(part) << " after the parts before it";
-        if (at == std::string::npos) break;
+        from = text.find(part, from);
+        EXPECT_NE(from, std::string::npos) << Escaped(part) << " after the parts before it";
+        if (from == std::string::npos) break;
     }
     DeleteFileA(path.c_str());
+    if (scene.world.empty()) return;
+
+    for (const WorldAt& at : scene.world)
+        ExpectVertices(WorldVertices(text, text, scene.node, at.frame), at, "Export");
+    // Each frame file places the mesh of the first one; none has a key.
+    const std::string base = Scratch(std::string(scene.name) + "_frame");
+    EXPECT_TRUE(SceneExporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>())
+                    .Export(base + ".zev", false, true, true));
+    const std::string first = readFile(base + "0000.zev");
+    for (const WorldAt& at : scene.world) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", at.frame);
+        const std::string frame = readFile(base + number + ".zev");
+        for (const std::string& fault : CheckZev(frame)) ADD_FAILURE() << number << ": " << fault;
+        EXPECT_TRUE(ZevArrays(frame, "matrices").empty()) << number;
+        if (scene.frameError.empty())
+            EXPECT_EQ(frame.find("#error"), std::string::npos) << number;
+        else
+            EXPECT_NE(frame.find(scene.frameError), std::string::npos) << number;
+        ExpectVertices(WorldVertices(first, frame, scene.node, at.frame), at, "Export Animation");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, HostileScenes, testing::ValuesIn(Scenes()),

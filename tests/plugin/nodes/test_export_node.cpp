@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ExportTest.h"
+#include "NodeTransforms.h"
+#include "Utilities.h"
 #include "SceneText.h"
 
 namespace kovtest {
@@ -244,6 +246,42 @@ TEST_F(ExportTest, KeyRulesAtTheThresholdAndForNaN)
         }
         ASSERT_NE(at, std::string::npos) << kovtest::Escaped(text);
         EXPECT_EQ(text.find(c.timestamps, at), text.find("\"timestamps\"", at)) << kovtest::Escaped(text);
+    }
+}
+
+// The nearest transform with an inverse: a matrix that has one stays as it
+// is; an axis that is gone, or whose part outside the others is, comes back
+// 2^-20 of the longest axis (or of 1) long, in its own direction where it
+// has one, and else at a right angle to the others, turning as x, y and z
+// do; the translation stays.
+TEST(NearestInvertible, RestoresTheLostAxesOnly)
+{
+    const float e = 9.5367431640625e-07f;  // 2^-20
+    const Point3 o(0.0f, 0.0f, 0.0f), x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f), z(0.0f, 0.0f, 1.0f);
+    const Point3 t(1.0f, 2.0f, 3.0f);
+    const struct {
+        const char* what;
+        Matrix3 m, nearest;
+    } cases[] = {
+        {"invertible", Matrix3(x * 2.0f, y * 2.0f, z * 0.5f, t), Matrix3(x * 2.0f, y * 2.0f, z * 0.5f, t)},
+        {"scaled to 0", Matrix3(o, o, o, t), Matrix3(x * e, y * e, z * e, t)},
+        {"flattened along z", Matrix3(x, y, o, t), Matrix3(x, y, z * e, t)},
+        {"turned and flattened", Matrix3(y, -x, o, t), Matrix3(y, -x, z * e, t)},
+        {"flattened onto a line 3 long", Matrix3(x * 3.0f, o, o, t),
+         Matrix3(x * 3.0f, y * (3 * e), z * (3 * e), t)},
+        {"mirrored, nearly flat", Matrix3(x, y, z * -1e-39f, t), Matrix3(x, y, z * -e, t)},
+        {"two axes alike", Matrix3(x, x, z, t), Matrix3(x, x + y * e, z, t)},
+        {"the third axis along the first", Matrix3(x, y, x, t), Matrix3(x, y, x + z * e, t)},
+    };
+    for (const auto& c : cases) {
+        const Matrix3 nearest = NearestInvertible(c.m);
+        EXPECT_TRUE(IsInvertible(nearest)) << c.what;
+        for (int i = 0; i < 4; ++i) {
+            const Point3 actual = MatrixRow(nearest, i), expected = MatrixRow(c.nearest, i);
+            EXPECT_TRUE(actual == expected)
+                << c.what << ", row " << i << ": " << actual.x << " " << actual.y << " " << actual.z
+                << " instead of " << expected.x << " " << expected.y << " " << expected.z;
+        }
     }
 }
 
