@@ -40,8 +40,8 @@ void AddVertices(kov::TriangleObject& mesh, const std::vector<Point3>& points, R
         mesh.addVertex(FiniteOrZero(p.x, replaced), FiniteOrZero(p.y, replaced), FiniteOrZero(p.z, replaced));
 }
 
-// Colour from the temperature at the export time, power from the intensity
-// at time 0 times factor (the default power when that is not finite); then
+// Colour from the temperature and power from the intensity times factor,
+// both at the export time (so that each frame file holds that frame's light) (the default power when that is not finite); then
 // the error line of what was replaced, and the mesh with its material.
 void WriteEmitter(LightConverter& converter, LightscapeLight* light, kov::kovSceneapi_oo& writer,
                   TimeValue time, const std::shared_ptr<kov::TriangleObject>& mesh,
@@ -50,7 +50,7 @@ void WriteEmitter(LightConverter& converter, LightscapeLight* light, kov::kovSce
 {
     const std::array<float, 3> color = converter.KelvinToRgb(light, time);
     material->setColor(color[0], color[1], color[2]);
-    float power = GetPhotometricIntensity(light, 0) * factor;
+    float power = GetPhotometricIntensity(light, time) * factor;
     if (!std::isfinite(power)) {
         power = kDefaultLightPower;
         replaced.Add("power not finite, set to the default");

@@ -34,8 +34,8 @@ public:
     void ConvertLight(INode* node, kov::kovSceneapi_oo& writer, TimeValue time);
 
     // Photometric lights with a shape, as meshes in the light's own space
-    // carrying an area light material (AreaLights.cpp). time is used only for
-    // the colour; the power is the intensity at time 0.
+    // carrying an area light material (AreaLights.cpp), its colour and power
+    // taken at time.
     void ConvertAreaLight(LightscapeLight* light, kov::kovSceneapi_oo& writer, TimeValue time,
                           std::string meshName, const std::string& materialName);
     void ConvertSphereLight(LightscapeLight* light, kov::kovSceneapi_oo& writer, TimeValue time,

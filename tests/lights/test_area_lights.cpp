@@ -76,7 +76,8 @@ std::string MeshLightMaterial(const std::string& name, const std::string& color,
 }
 
 // Four points give two triangles; the diffuse distribution (2) makes the
-// power four times the intensity at time 0; both type codes are rectangles.
+// power four times the intensity at the export time; both type codes are
+// rectangles.
 TEST_F(AreaLightTest, Rectangle)
 {
     LightscapeLight* panel = Shaped(536, {{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}});
@@ -87,7 +88,7 @@ TEST_F(AreaLightTest, Rectangle)
         "\"vertices\" [ -1 -1 0,1 -1 0,1 1 0,-1 1 0 ] ,\n"
         "\"triangles\" [ 0,1,2,0,2,3 ] ,\n"
         "}\n" +
-            MeshLightMaterial("Panel0", "0.749327 0.729998 0.746426", "1000") + "}\n",
+            MeshLightMaterial("Panel0", "0.749327 0.729998 0.746426", "3996") + "}\n",
         Convert(Node(L"Panel", panel), 160));
 
     LightscapeLight* triangle = Shaped(537, {{0, 0, 0}, {2, 0, 0}, {0, 3, 0}});
@@ -114,7 +115,7 @@ TEST_F(AreaLightTest, RectangleWithOtherPointCounts)
 
 // 30 rings of 30 points: 900 vertices and normals, 1682 triangles. Ring 0
 // sits on the pole at -r; the last meridian lies next to the first; the
-// power is the intensity at time 0 without a factor.
+// power is the intensity at the export time without a factor.
 TEST_F(AreaLightTest, Sphere)
 {
     LightscapeLight* ball = Shaped(541, {});
@@ -123,7 +124,7 @@ TEST_F(AreaLightTest, Sphere)
     const std::string text = ConvertBinary(Node(L"Ball", ball), 160);
 
     ASSERT_EQ(text.rfind("object \"Ball\" {\ngeometry \"triangles\" {\n", 0), 0u) << kovtest::Escaped(text);
-    const std::string material = MeshLightMaterial("Ball0", "0.749327 0.729998 0.746426", "250") + "}\n";
+    const std::string material = MeshLightMaterial("Ball0", "0.749327 0.729998 0.746426", "999") + "}\n";
     ASSERT_GE(text.size(), material.size());
     EXPECT_BYTES(material, text.substr(text.size() - material.size()));
 
@@ -181,8 +182,8 @@ TEST_F(AreaLightTest, CylinderTriangles)
     EXPECT_BYTES("#error \"No triangles defined\"\n", Convert(Node(L"Tube", Shaped(543, {{0, 0, 0}})), 0));
 }
 
-// The cylinder's material: colour at the export time, power the intensity
-// at time 0 whatever the distribution.
+// The cylinder's material: colour and power (the intensity whatever the
+// distribution) at the export time.
 TEST_F(AreaLightTest, CylinderMaterial)
 {
     std::vector<Point3> points;
@@ -190,11 +191,11 @@ TEST_F(AreaLightTest, CylinderMaterial)
     LightscapeLight* tube = Shaped(543, points);
     KovStandin_SetLightDistribution(tube, 2);
     const std::string text = ConvertBinary(Node(L"Tube", tube), 160);
-    const std::string material = MeshLightMaterial("Tube0", "0.749327 0.729998 0.746426", "250") + "}\n";
+    const std::string material = MeshLightMaterial("Tube0", "0.749327 0.729998 0.746426", "999") + "}\n";
     ASSERT_GE(text.size(), material.size());
     EXPECT_BYTES(material, text.substr(text.size() - material.size()));
     EXPECT_EQ(KovStandin_Calls(L"Get"),
-              (std::vector<std::wstring>{L"GetKelvin(160, 0, 0)", L"GetIntensity(0, 0, 0)"}));
+              (std::vector<std::wstring>{L"GetKelvin(160, 0, 0)", L"GetIntensity(160, 0, 0)"}));
 }
 
 }  // namespace
