@@ -227,6 +227,15 @@ SplitVertexTable::SplitVertexTable(std::uint32_t n, std::unique_ptr<ParallelFor>
 
 SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
 
+void SplitVertexTable::ReleaseStorage()
+{
+    delete[] buckets;
+    buckets = nullptr;
+    count = 0;
+    shards_.clear();
+    scratch = PartScratch();
+}
+
 void SplitVertexTable::Clear()
 {
     std::fill(buckets, buckets + count, nullptr);
@@ -356,7 +365,23 @@ Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t)
     return node->GetObjTMAfterWSM(t) * Inverse(node->GetNodeTM(t));
 }
 
-PreparedMesh::PreparedMesh(TriObject* t) : deleteTri(nullptr), tri(t), mesh(t->GetMesh()) {}
+PreparedMesh::PreparedMesh(TriObject* t) : deleteTri(nullptr), tri(t) {}
+
+PreparedMesh::~PreparedMesh()
+{
+    ParallelFor* const pool = splitTable ? splitTable->pool.get() : nullptr;
+    if (!pool) return;
+    const unsigned last = pool->Size() - 1;
+    try {
+        pool->Run([this, last](unsigned w) {
+            if (w == 0) mesh = Mesh();
+            if (w == std::min(1u, last)) std::vector<VertexNormal>().swap(normals);
+            if (w == std::min(2u, last)) splitTable->ReleaseStorage();
+        });
+    } catch (...) {
+        // Then the rest goes as the members end.
+    }
+}
 
 std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
                                           const std::function<bool(Object*)>& admit)
@@ -376,17 +401,18 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
         // From here on the prepared mesh's guard deletes the object.
         prepared->deleteTri.action.swap(deleteTri.action);
     }
-    const Mesh& mesh = prepared->mesh;
-    if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
+    Mesh& source = tri->GetMesh();
+    if (source.getNumVerts() < 1 || source.getNumFaces() < 1) return nullptr;
 
-    // A large mesh is shared out over a thread pool. The normals come from
+    // A large mesh is shared out over a thread pool, whose threads begin on
+    // the normals while this thread copies the mesh. The normals come from
     // the triangle object's own mesh, as a copy of a mesh need not carry the
     // specified normals along. Every parallel for below has ended when it
-    // returns, on every exit path.
-    Mesh& source = tri->GetMesh();
-    const unsigned workers = MeshWorkers(size_t(std::max(source.getNumFaces(), 0)));
+    // returns, on every exit path, so that nothing reads the object after.
+    const unsigned workers = MeshWorkers(size_t(source.getNumFaces()));
     std::unique_ptr<ParallelFor> pool(workers > 1 ? new ParallelFor(workers) : nullptr);
-    prepared->normals = ComputeVertexNormals(source, pool.get());
+    Mesh& mesh = prepared->mesh;
+    prepared->normals = ComputeVertexNormals(source, pool.get(), [&]() { mesh = source; });
 
     std::vector<std::int64_t> broken(SharesOf(pool.get()), 0);
     RunShares(pool.get(), [&](unsigned w) {

@@ -58,6 +58,9 @@ public:
 
     // Frees every record; the buckets stay, empty.
     void Clear();
+    // Frees the buckets, the records and the scratch, keeping the thread
+    // pool: the table holds no vertex any more and is only to end.
+    void ReleaseStorage();
 
     // The first record of the vertex's bucket whose normal, and with hasUV
     // whose texture coordinate, agree with the candidate's within the
@@ -153,8 +156,12 @@ Matrix3 ObjectToNodeMatrix(INode* node, TimeValue t);
 // split table's thread pool runs only inside its parallel fors, so that
 // nothing reads the mesh or the tables after they end.
 struct PreparedMesh {
-    // Copies tri's mesh; the caller gives deleteTri its action.
+    // For tri's mesh, which PrepareMesh copies; the caller gives deleteTri
+    // its action.
     explicit PreparedMesh(TriObject* tri);
+    // With a thread pool, the normals, the split table's storage and the
+    // mesh copy are released side by side, in one parallel for.
+    ~PreparedMesh();
     PreparedMesh(const PreparedMesh&) = delete;
     PreparedMesh& operator=(const PreparedMesh&) = delete;
 

@@ -43,48 +43,57 @@ ThreadStart SetThreadStart(ThreadStart start)
 }
 
 ParallelFor::ParallelFor(unsigned shares)
-    : shares_(std::max(1u, shares)), work_(nullptr), run_(0), pending_(0), stop_(false), failures_(shares_)
+    : shares_(std::max(1u, shares)), work_(nullptr), pending_(0), failures_(shares_)
 {
     const ThreadStart start = threadStart.load();
     try {
+        seats_.reserve(shares_ - 1);
         threads_.reserve(shares_ - 1);
-        for (unsigned s = 1; s < shares_; ++s) threads_.push_back(start([this, s]() { Serve(s); }));
+        for (unsigned s = 1; s < shares_; ++s) {
+            seats_.emplace_back(new Seat);
+            threads_.push_back(start([this, s]() { Serve(s); }));
+        }
     } catch (...) {
         // The shares from the first thread that did not start on run on the
         // calling thread.
     }
+    seats_.resize(threads_.size());
 }
 
 ParallelFor::~ParallelFor()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+    for (std::size_t i = 0; i < threads_.size(); ++i) {
+        Seat& seat = *seats_[i];
+        {
+            std::lock_guard<std::mutex> lock(seat.mutex);
+            seat.stop = true;
+        }
+        seat.wake.notify_one();
+        threads_[i].join();
     }
-    wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
 }
 
 void ParallelFor::Run(const std::function<void(unsigned)>& work)
 {
     std::fill(failures_.begin(), failures_.end(), nullptr);
     const unsigned threads = Threads();
-    if (threads > 0) {
+    // Read by the threads once their seat's lock has handed them the run.
+    work_ = &work;
+    pending_ = threads;
+    for (const std::unique_ptr<Seat>& seat : seats_) {
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            work_ = &work;
-            pending_ = threads;
-            ++run_;
+            std::lock_guard<std::mutex> lock(seat->mutex);
+            ++seat->run;
         }
-        wake_.notify_all();
+        seat->wake.notify_one();
     }
     Do(work, 0);
     for (unsigned s = threads + 1; s < shares_; ++s) Do(work, s);
     if (threads > 0) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this]() { return pending_ == 0; });
-        work_ = nullptr;
+        std::unique_lock<std::mutex> lock(doneMutex_);
+        done_.wait(lock, [this]() { return pending_.load() == 0; });
     }
+    work_ = nullptr;
     for (const std::exception_ptr& failure : failures_)
         if (failure) std::rethrow_exception(failure);
 }
@@ -100,17 +109,22 @@ void ParallelFor::Do(const std::function<void(unsigned)>& work, unsigned share)
 
 void ParallelFor::Serve(unsigned share)
 {
+    Seat& seat = *seats_[share - 1];
     std::uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&]() { return stop_ || run_ != seen; });
-        if (stop_) return;
-        seen = run_;
-        const std::function<void(unsigned)>& work = *work_;
-        lock.unlock();
-        Do(work, share);
-        lock.lock();
-        if (--pending_ == 0) done_.notify_one();
+        {
+            std::unique_lock<std::mutex> lock(seat.mutex);
+            seat.wake.wait(lock, [&]() { return seat.stop || seat.run != seen; });
+            if (seat.stop) return;
+            seen = seat.run;
+        }
+        Do(*work_, share);
+        if (pending_.fetch_sub(1) == 1) {
+            // Under the lock, so that the caller cannot miss the news between
+            // its test and its wait.
+            std::lock_guard<std::mutex> lock(doneMutex_);
+            done_.notify_one();
+        }
     }
 }
 

@@ -3,11 +3,13 @@
 // same with any number of shares.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -76,7 +78,7 @@ ThreadStart SetThreadStart(ThreadStart start);
 // every share s from 0 to Size() - 1 and returns only when every call has
 // ended. Share 0 runs on the calling thread, each other share on a thread of
 // the pool. The threads start when the pool is made and end when it ends;
-// between two runs they sleep on a condition variable. A thread that cannot
+// between two runs they sleep on condition variables. A thread that cannot
 // be started, for whatever reason, leaves its share to the calling thread,
 // which then runs it after its own. Nothing runs in the background outside
 // Run, so whatever a run reads need only live until Run returns.
@@ -99,15 +101,23 @@ private:
     void Serve(unsigned share);
     void Do(const std::function<void(unsigned)>& work, unsigned share);
 
+    // What one thread of the pool sleeps on between runs: a condition
+    // variable of its own, so that waking the threads of a run does not make
+    // them queue for one lock.
+    struct Seat {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::uint64_t run = 0;  // counts the runs handed to the thread
+        bool stop = false;
+    };
+
     const unsigned shares_;
-    std::vector<std::thread> threads_;  // threads_[i] runs share i + 1
-    std::mutex mutex_;
-    std::condition_variable wake_;  // a run begins, or the pool ends
-    std::condition_variable done_;  // the last thread of a run has ended
+    std::vector<std::unique_ptr<Seat>> seats_;  // seats_[i] is that of threads_[i]
+    std::vector<std::thread> threads_;          // threads_[i] runs share i + 1
     const std::function<void(unsigned)>* work_;
-    std::uint64_t run_;     // counts the runs begun
-    unsigned pending_;      // threads not yet done with the current run
-    bool stop_;
+    std::atomic<unsigned> pending_;  // threads not yet done with the current run
+    std::mutex doneMutex_;
+    std::condition_variable done_;              // the last thread of a run has ended
     std::vector<std::exception_ptr> failures_;  // per share, of the current run
 };
 

@@ -280,30 +280,38 @@ public:
 
 }  // namespace
 
-std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool)
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool,
+                                               const std::function<void()>& alongside)
 {
     NormalsWork work(mesh);
-    work.MakeFlatTable();
-    std::vector<VertexNormal> normals(work.vertexCount);
-
-    // So that a share need not read every face, each face first gets the set
-    // of the shares whose vertices it has (for pools that a set can hold).
+    std::vector<VertexNormal> normals;
     const unsigned workers = SharesOf(pool);
     const Shares vertexShares(workers, work.vertexCount);
+    // So that a share need not read every face, each face first gets the set
+    // of the shares whose vertices it has (for pools that a set can hold).
     std::unique_ptr<WorkerSet[]> owners(
         workers > 1 && workers <= kWorkerSetSize ? new WorkerSet[work.faceCount] : nullptr);
-    if (owners) {
-        RunShares(pool, [&](unsigned w) {
-            const WorkShare share(w, workers, work.faceCount);
-            for (std::size_t f = share.begin; f < share.end; ++f) {
-                const std::int32_t face = std::int32_t(f);
-                WorkerSet set = 0;
-                if (FaceInMesh(mesh, face))
-                    for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
-                owners[f] = set;
-            }
-        });
-    }
+    // The first parallel for: `alongside` on the calling thread, the heads of
+    // the table and the flat normals' table on the next share, the sets of
+    // the faces on the shares after it (on that one too when it is the last).
+    const unsigned tables = workers > 1 ? 1 : 0;
+    const unsigned firstSetter = workers > 2 ? 2 : 1;
+    RunShares(pool, [&](unsigned w) {
+        if (w == 0 && alongside) alongside();
+        if (w == tables) {
+            work.MakeFlatTable();
+            std::vector<VertexNormal>(work.vertexCount).swap(normals);
+        }
+        if (!owners || w < firstSetter) return;
+        const WorkShare share(w - firstSetter, workers - firstSetter, work.faceCount);
+        for (std::size_t f = share.begin; f < share.end; ++f) {
+            const std::int32_t face = std::int32_t(f);
+            WorkerSet set = 0;
+            if (FaceInMesh(mesh, face))
+                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
+            owners[f] = set;
+        }
+    });
     RunShares(pool, [&](unsigned w) {
         work.AddRange(normals, DWORD(vertexShares.Begin(w)), DWORD(vertexShares.End(w)), owners.get(),
                       WorkerBit(w));

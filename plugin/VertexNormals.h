@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -97,8 +98,11 @@ private:
 // as they stand; a face without smoothing groups is flat and keeps its own
 // unit normal at each of its corners; the other corners add the face normal
 // weighted by CornerAngle. Faces that name a vertex outside the mesh are
-// left out. A pool shares the vertices out among its shares.
-std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool = nullptr);
+// left out. A pool shares the vertices out among its shares; `alongside`
+// (may be empty) runs first on the calling thread while the pool's threads
+// begin: work that only reads the mesh, such as copying it.
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool = nullptr,
+                                               const std::function<void()>& alongside = nullptr);
 
 // The weight of face at one corner: the angle between the directions of the
 // edge entering the corner and the edge leaving it; 0 when either has no
