@@ -34,7 +34,8 @@ static std::atomic<std::size_t> failArrayOfSize(0);
 void* operator new[](std::size_t size)
 {
     std::size_t armed = failArrayOfSize.load();
-    if (armed != 0 && size == armed && failArrayOfSize.compare_exchange_strong(armed, 0)) throw std::bad_alloc();
+    if (armed != 0 && size == armed && failArrayOfSize.compare_exchange_strong(armed, 0))
+        throw std::bad_alloc();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -290,7 +291,8 @@ TEST_F(SharedWork, TemporaryMeshIsDeletedOnceWhenThePreparationFails)
                   Mtl* mtl = KovStandin_AddMaterial(L"Baked", Class_ID(2, 0));
                   const BMM_Color_64 red = {0xFFFF, 0, 0, 0xFFFF};
                   KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
-                                          KovStandin_AddProceduralMap(L"Noise", Class_ID(0x234, 0), 1, red), true);
+                                          KovStandin_AddProceduralMap(L"Noise", Class_ID(0x234, 0), 1, red),
+                                          true);
                   KovStandin_SetNodeMaterial(node, mtl);
                   KovStandin_ThrowOnCall(L"RenderBitmap(", "the map cannot be rendered");
               }),

@@ -24,12 +24,12 @@ namespace {
 
 int failures = 0;
 
-#define CHECK(condition)                                                             \
-    do {                                                                             \
-        if (!(condition)) {                                                          \
+#define CHECK(condition)                                                                 \
+    do {                                                                                 \
+        if (!(condition)) {                                                              \
             std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                              \
-        }                                                                            \
+            ++failures;                                                                  \
+        }                                                                                \
     } while (false)
 
 // One run over every share of the pool: each share writes its mark into
@@ -92,7 +92,8 @@ bool failWithSystemError = false;
 std::thread FailingStart(std::function<void()> body)
 {
     if (startsBeforeFailure-- == 0) {
-        if (failWithSystemError) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (failWithSystemError)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         throw std::bad_alloc();
     }
     return std::thread(std::move(body));
@@ -147,8 +148,9 @@ int main()
         const auto start = std::chrono::steady_clock::now();
         const int before = failures;
         scenario.run();
-        std::printf("%s: %s in %.0f ms\n", scenario.name, failures == before ? "ok" : "FAILED",
-                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::printf(
+            "%s: %s in %.0f ms\n", scenario.name, failures == before ? "ok" : "FAILED",
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return failures == 0 ? 0 : 1;
 }
