@@ -62,15 +62,15 @@ ParallelFor::ParallelFor(unsigned shares)
 
 ParallelFor::~ParallelFor()
 {
-    for (std::size_t i = 0; i < threads_.size(); ++i) {
-        Seat& seat = *seats_[i];
+    // All are told first, so that they end side by side.
+    for (const std::unique_ptr<Seat>& seat : seats_) {
         {
-            std::lock_guard<std::mutex> lock(seat.mutex);
-            seat.stop = true;
+            std::lock_guard<std::mutex> lock(seat->mutex);
+            seat->stop = true;
         }
-        seat.wake.notify_one();
-        threads_[i].join();
+        seat->wake.notify_one();
     }
+    for (std::thread& thread : threads_) thread.join();
 }
 
 void ParallelFor::Run(const std::function<void(unsigned)>& work)
