@@ -2,7 +2,8 @@
 // stand-in host: SceneExporter::ExportMesh (or ExportDeformable) of one node,
 // from the evaluation of the node to the closed file, against one plain
 // fwrite of the same bytes measured in the same round. Prints the faces per
-// second, both times (median and best of the rounds), the file's size and
+// second, both times (median and best of the rounds), the processor time
+// of all threads per export (median), the file's size and
 // the peak working set of the process (with the working set before the
 // first export, which holds the host's own mesh).
 //
@@ -69,6 +70,18 @@ double Median(std::vector<double> values)
 }
 
 double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+// The processor time the whole process has used so far, on every thread, in
+// milliseconds.
+double CpuMilliseconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
+    const auto ticks = [](const FILETIME& f) {
+        return double((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) / 10000.0;
+}
 
 double MiB(SIZE_T bytes) { return double(bytes) / (1024.0 * 1024.0); }
 
@@ -206,11 +219,11 @@ void Phases(int faces, bool smooth)
     const unsigned workers = MeshWorkers(size_t(mesh.getNumFaces()));
     std::unique_ptr<SplitVertexTable> split(
         new SplitVertexTable(std::uint32_t(mesh.getNumVerts()),
-                             std::unique_ptr<WorkTeam>(workers > 1 ? new WorkTeam(workers) : nullptr)));
-    const double teamMs = Milliseconds(start);
+                             std::unique_ptr<ParallelFor>(workers > 1 ? new ParallelFor(workers) : nullptr)));
+    const double poolMs = Milliseconds(start);
     start = Clock::now();
     std::unique_ptr<std::vector<VertexNormal>> normals(
-        new std::vector<VertexNormal>(ComputeVertexNormals(tri->GetMesh(), split->team.get())));
+        new std::vector<VertexNormal>(ComputeVertexNormals(tri->GetMesh(), split->pool.get())));
     const double normalsMs = Milliseconds(start);
     const Matrix3 M = ObjectToNodeMatrix(node, 0);
 
@@ -242,16 +255,16 @@ void Phases(int faces, bool smooth)
     }
     closed = Milliseconds(start);
     start = Clock::now();
-    const unsigned teamSize = WorkersOf(split->team.get());
+    const unsigned poolSize = SharesOf(split->pool.get());
     normals.reset();
     split.reset();
     copied.reset();
     const double released = Milliseconds(start);
     std::printf(
-        "%s %d faces: mesh copy %.1f ms, material table %.1f ms, split table and %u workers %.1f ms, vertex "
+        "%s %d faces: mesh copy %.1f ms, material table %.1f ms, split table and a thread pool of %u %.1f ms, vertex "
         "normals %.1f ms, parts built %.1f ms, parts written %.1f ms, split table cleared %.1f ms, file "
         "closed %.1f ms, tables and copy released %.1f ms\n",
-        smooth ? "smooth" : "flat", faces, copy, table, teamSize, teamMs, normalsMs, build, write, clear,
+        smooth ? "smooth" : "flat", faces, copy, table, poolSize, poolMs, normalsMs, build, write, clear,
         closed, released);
     if (temporary) tri->DeleteMe();
 }
@@ -305,13 +318,14 @@ int main(int argc, char** argv)
     const std::string path = folder + "/bench_mesh_export.zev";
     const std::string plainPath = folder + "/bench_mesh_export.plain";
     const SIZE_T before = Memory().WorkingSetSize;
-    std::vector<double> exportMs, plainMs;
+    std::vector<double> exportMs, cpuMs, plainMs;
     std::vector<char> bytes;
     for (int r = 0; r < rounds; ++r) {
         SceneExporter exporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>());
         exporter.startTime = 0;
         exporter.endTime = (frames - 1) * kTicksPerFrame;
         exporter.ticksPerFrame = kTicksPerFrame;
+        const double cpuStart = CpuMilliseconds();
         const auto start = Clock::now();
         {
             kov::LightFileFactory factory(path);
@@ -324,6 +338,7 @@ int main(int argc, char** argv)
             exporter.sceneApi = nullptr;
         }
         exportMs.push_back(Milliseconds(start));
+        cpuMs.push_back(CpuMilliseconds() - cpuStart);
         if (bytes.empty()) bytes = ReadFile(path);
         plainMs.push_back(PlainWrite(plainPath, bytes));
     }
@@ -332,11 +347,11 @@ int main(int argc, char** argv)
     const PROCESS_MEMORY_COUNTERS memory = Memory();
     const double total = double(faces) * (deformable ? frames : 1);
     std::printf(
-        "%s %d faces%s: %.2f M faces/s; export median %.1f ms (best %.1f), plain write of the same "
-        "%.1f MiB median %.1f ms (best %.1f), ratio %.1f; peak working set %.0f MiB (%.0f MiB before "
-        "the export)\n",
+        "%s %d faces%s: %.2f M faces/s; export median %.1f ms (best %.1f), processor time per export "
+        "median %.1f ms, plain write of the same %.1f MiB median %.1f ms (best %.1f), ratio %.1f; peak "
+        "working set %.0f MiB (%.0f MiB before the export)\n",
         kind.c_str(), faces, deformable ? (" x " + std::to_string(frames) + " frames").c_str() : "",
-        total / Median(exportMs) / 1000.0, Median(exportMs), Best(exportMs), MiB(bytes.size()),
+        total / Median(exportMs) / 1000.0, Median(exportMs), Best(exportMs), Median(cpuMs), MiB(bytes.size()),
         Median(plainMs), Best(plainMs), Median(exportMs) / std::max(Median(plainMs), 1e-3),
         MiB(memory.PeakWorkingSetSize), MiB(before));
     return 0;

@@ -206,7 +206,7 @@ private:
     std::vector<std::int32_t> slots;
 };
 
-// The records of one worker, and the index of its long buckets.
+// The records of one share, and the index of its long buckets.
 struct SplitVertexTable::Shard {
     std::vector<std::unique_ptr<SplitVertex[]>> blocks;
     std::size_t used = 0;          // records handed out since Clear
@@ -218,25 +218,14 @@ struct SplitVertexTable::Shard {
     }
 };
 
-SplitVertexTable::SplitVertexTable(std::uint32_t n, std::unique_ptr<WorkTeam> workers)
-    : count(n), buckets(new SplitVertex*[n]()), blockShift_(4)
+SplitVertexTable::SplitVertexTable(std::uint32_t n, std::unique_ptr<ParallelFor> threads)
+    : count(n), buckets(new SplitVertex*[n]()), pool(std::move(threads)), blockShift_(4)
 {
     while (blockShift_ < 12 && (std::uint32_t(1) << blockShift_) < n) ++blockShift_;
-    Join(std::move(workers));
+    while (shards_.size() < SharesOf(pool.get())) shards_.emplace_back(new Shard);
 }
 
-void SplitVertexTable::Join(std::unique_ptr<WorkTeam> workers)
-{
-    team = std::move(workers);
-    while (shards_.size() < WorkersOf(team.get())) shards_.emplace_back(new Shard);
-}
-
-SplitVertexTable::~SplitVertexTable()
-{
-    // The team may be releasing the storage aside.
-    if (team) team->AwaitAsideDone();
-    delete[] buckets;
-}
+SplitVertexTable::~SplitVertexTable() { delete[] buckets; }
 
 void SplitVertexTable::ReleaseStorage()
 {
@@ -371,19 +360,21 @@ std::function<void()> DeleteTriObjectAction(bool temporary, TriObject* tri)
     };
 }
 
-PreparedMesh::PreparedMesh(TriObject* t) : deleteTri(nullptr), tri(t), mesh(t->GetMesh()) {}
+PreparedMesh::PreparedMesh(TriObject* t) : deleteTri(nullptr), tri(t) {}
 
 PreparedMesh::~PreparedMesh()
 {
-    WorkTeam* const team = splitTable ? splitTable->team.get() : nullptr;
-    if (!team || normals.empty()) return;
+    ParallelFor* const pool = splitTable ? splitTable->pool.get() : nullptr;
+    if (!pool) return;
+    const unsigned last = pool->Size() - 1;
     try {
-        team->Aside([this]() {
-            std::vector<VertexNormal>().swap(normals);
-            splitTable->ReleaseStorage();
+        pool->Run([this, last](unsigned w) {
+            if (w == 0) mesh = Mesh();
+            if (w == std::min(1u, last)) std::vector<VertexNormal>().swap(normals);
+            if (w == std::min(2u, last)) splitTable->ReleaseStorage();
         });
     } catch (...) {
-        // Then the normals go with the rest.
+        // Then the rest goes as the members end.
     }
 }
 
@@ -398,37 +389,29 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     bool temporary = false;
     TriObject* tri = ConvertToTriObject(obj, t, temporary);
     if (!tri) return nullptr;
-    ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
-    // A large mesh is worked on by a team, whose threads start, make the
-    // heads of the normals table and compute the normals while the mesh is
-    // copied: from the triangle object's own mesh, as a copy of a mesh need
-    // not carry the specified normals along.
-    Mesh& source = tri->GetMesh();
-    const unsigned workers = MeshWorkers(size_t(std::max(source.getNumFaces(), 0)));
-    // Made before the team, which goes first: its end waits for its work.
-    std::vector<VertexNormal> heads;
-    std::unique_ptr<PendingNormals> pendingNormals;
-    std::unique_ptr<WorkTeam> team;
-    if (workers > 1) {
-        pendingNormals.reset(new PendingNormals(source, heads));
-        PendingNormals* const normals = pendingNormals.get();
-        team.reset(new WorkTeam(workers, [normals]() { normals->MakeAside(); }));
-        pendingNormals->Start(*team);
+    std::unique_ptr<PreparedMesh> prepared;
+    {
+        ScopeGuard deleteTri(DeleteTriObjectAction(temporary, tri));
+        prepared.reset(new PreparedMesh(tri));
+        // From here on the prepared mesh's guard deletes the object.
+        prepared->deleteTri.action.swap(deleteTri.action);
     }
-    std::unique_ptr<PreparedMesh> prepared(new PreparedMesh(tri));
-    // From here on the prepared mesh's guard deletes the object.
-    prepared->deleteTri.action.swap(deleteTri.action);
+    Mesh& source = tri->GetMesh();
+    if (source.getNumVerts() < 1 || source.getNumFaces() < 1) return nullptr;
 
-    const Mesh& mesh = prepared->mesh;
-    if (mesh.getNumVerts() < 1 || mesh.getNumFaces() < 1) return nullptr;
+    // A large mesh is shared out over a thread pool, whose threads begin on
+    // the normals while this thread copies the mesh. The normals come from
+    // the triangle object's own mesh, as a copy of a mesh need not carry the
+    // specified normals along. Every parallel for below has ended when it
+    // returns, on every exit path, so that nothing reads the object after.
+    const unsigned workers = MeshWorkers(size_t(source.getNumFaces()));
+    std::unique_ptr<ParallelFor> pool(workers > 1 ? new ParallelFor(workers) : nullptr);
+    Mesh& mesh = prepared->mesh;
+    prepared->normals = ComputeVertexNormals(source, pool.get(), [&]() { mesh = source; });
 
-    prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
-    std::unique_ptr<SplitVertexTable> table(new SplitVertexTable(std::uint32_t(mesh.getNumVerts())));
-    prepared->normals = pendingNormals ? pendingNormals->Finish() : ComputeVertexNormals(source);
-
-    std::vector<std::int64_t> broken(WorkersOf(team.get()), 0);
-    RunWorkers(team.get(), [&](unsigned w) {
-        const WorkShare share(w, WorkersOf(team.get()), size_t(mesh.getNumFaces()));
+    std::vector<std::int64_t> broken(SharesOf(pool.get()), 0);
+    RunShares(pool.get(), [&](unsigned w) {
+        const WorkShare share(w, SharesOf(pool.get()), size_t(mesh.getNumFaces()));
         std::int64_t n = 0;
         for (std::size_t f = share.begin; f < share.end; ++f)
             if (!FaceInMesh(mesh, std::int32_t(f))) ++n;
@@ -438,8 +421,10 @@ std::unique_ptr<PreparedMesh> PrepareMesh(INode* node, TimeValue t, bool bones,
     for (std::int64_t n : broken) brokenFaces += n;
     prepared->replaced.Add("faces with a vertex outside the mesh, left out", brokenFaces);
 
-    table->Join(std::move(team));
-    prepared->splitTable = std::move(table);
+    // Host code (the materials' maps and their baking), now that no thread
+    // of the pool reads the host's mesh.
+    prepared->nodeMaterials = NodeMaterials::Create(mesh, node, t);
+    prepared->splitTable.reset(new SplitVertexTable(std::uint32_t(mesh.getNumVerts()), std::move(pool)));
     prepared->M = ObjectToNodeMatrix(node, t);
     return prepared;
 }
@@ -646,7 +631,7 @@ void SizeArrays(kov::TriangleObject::Arrays& arrays, std::size_t count, std::siz
     arrays.triangles.resize(corners);
 }
 
-// One worker: the corners are shared out as they come, and the part is
+// One thread: the corners are shared out as they come, and the part is
 // emitted in one go, so that its arrays are made at their final size. False
 // when the part has no face.
 bool BuildAlone(PartInput& in, SplitVertexTable& table, ReplacedValues& replaced)
@@ -686,8 +671,9 @@ bool BuildAlone(PartInput& in, SplitVertexTable& table, ReplacedValues& replaced
     return true;
 }
 
-// A team: the work is shared out in four steps, each worker writing only its
-// own share, so that the part is the same as one worker makes it:
+// A thread pool: the work is shared out in four steps of parallel fors,
+// each share writing only what is its own, so that the part is the same as
+// one thread makes it:
 // 1. the part's faces are listed, per range of faces;
 // 2. per range of vertices, the corners are shared out in face order, each
 //    corner taking the record that it matches or adds;
@@ -697,18 +683,18 @@ bool BuildAlone(PartInput& in, SplitVertexTable& table, ReplacedValues& replaced
 // 4. the triangles take their corners' numbers, and the emitted vertices are
 //    written, per range of each.
 // False when the part has no face.
-bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, ReplacedValues& replaced)
+bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, ReplacedValues& replaced)
 {
     const Mesh& mesh = in.mesh;
     SplitVertexTable::PartScratch& scratch = table.scratch;
-    const unsigned workers = team.Size();
+    const unsigned workers = pool.Size();
     const std::size_t meshFaces = std::size_t(std::max(mesh.getNumFaces(), 0));
 
     // 1. Counted first, with the span of their vertices, then written where
     // the faces of the ranges before end.
     std::vector<std::size_t> firstFace(workers + 1, 0);
     std::vector<DWORD> lowest(workers, DWORD(mesh.getNumVerts())), highest(workers, 0);
-    team.Run([&](unsigned w) {
+    pool.Run([&](unsigned w) {
         const WorkShare share(w, workers, meshFaces);
         std::size_t n = 0;
         DWORD low = DWORD(mesh.getNumVerts()), high = 0;
@@ -728,11 +714,11 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
     const Shares vertexShares(workers, std::size_t(*std::max_element(highest.begin(), highest.end())) + 1,
                               *std::min_element(lowest.begin(), lowest.end()));
     std::int32_t* const faces = scratch.faces.Take(faceCount);
-    // With each face the set of the workers whose vertices it has, a bit per
-    // worker (for teams that a set can hold), so that a worker need not read
+    // With each face the set of the shares whose vertices it has, a bit per
+    // share (for pools that a set can hold), so that a share need not read
     // every face.
     WorkerSet* const owners = workers <= kWorkerSetSize ? scratch.owners.Take(faceCount) : nullptr;
-    team.Run([&](unsigned w) {
+    pool.Run([&](unsigned w) {
         const WorkShare share(w, workers, meshFaces);
         std::size_t r = firstFace[w];
         in.Faces(share.begin, share.end, [&](std::int32_t f, const Face& face) {
@@ -750,7 +736,7 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
     const std::size_t cornerCount = faceCount * 3;
     std::uintptr_t* const corners = scratch.corners.Take(cornerCount);
     std::vector<ReplacedValues> found(workers);
-    team.Run([&](unsigned w) {
+    pool.Run([&](unsigned w) {
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
         const WorkerSet bit = WorkerBit(w);
         UVCache uvs(in.tvertCount + 1);
@@ -771,7 +757,7 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
 
     // 3.
     std::vector<std::size_t> firstIndex(workers + 1, 0);
-    team.Run([&](unsigned w) {
+    pool.Run([&](unsigned w) {
         const WorkShare share(w, workers, cornerCount);
         std::size_t n = 0;
         for (std::size_t c = share.begin; c < share.end; ++c) n += AddedAt(corners[c]) ? 1 : 0;
@@ -780,7 +766,7 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
     for (unsigned w = 0; w < workers; ++w) firstIndex[w + 1] += firstIndex[w];
     const std::size_t count = firstIndex[workers];
     std::uint32_t* const emitted = scratch.emitted.Take(count);
-    team.Run([&](unsigned w) {
+    pool.Run([&](unsigned w) {
         const WorkShare share(w, workers, cornerCount);
         std::size_t index = firstIndex[w];
         for (std::size_t c = share.begin; c < share.end; ++c) {
@@ -795,7 +781,7 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, WorkTeam& team, Replace
     kov::TriangleObject::Arrays& arrays = scratch.arrays;
     SizeArrays(arrays, count, cornerCount, in.hasUV);
     std::vector<ReplacedValues> emittedFound(workers);
-    team.Run([&](unsigned w) {
+    pool.Run([&](unsigned w) {
         const WorkShare cornerShare(w, workers, cornerCount);
         for (std::size_t c = cornerShare.begin; c < cornerShare.end; ++c)
             arrays.triangles[c] = CornerRecord(corners[c])->index;
@@ -827,7 +813,7 @@ bool BuildMeshPart(const Mesh& mesh, std::uint32_t entryIndex, const NodeMateria
     PartInput in(mesh, entryIndex, nodeMaterials, normals, M);
     if (!in.Mapped()) return false;
     const bool built =
-        table.team ? BuildShared(in, table, *table.team, replaced) : BuildAlone(in, table, replaced);
+        table.pool ? BuildShared(in, table, *table.pool, replaced) : BuildAlone(in, table, replaced);
     if (!built) return true;
     auto tri = std::make_shared<kov::TriangleObject>(name);
     tri->swapArrays(table.scratch.arrays);

@@ -44,14 +44,12 @@ struct SplitVertex {
 // of a flat fan) gets an index by normal and texture coordinate, so that a
 // lookup there costs about the same as in a short bucket.
 //
-// A part built by several workers gives each worker the buckets of a range
-// of vertices, and a pool and an index of its own (WorkerLookup).
+// A part built by a thread pool gives each share the buckets of a range of
+// vertices, and a pool of records and an index of its own (WorkerLookup).
 class SplitVertexTable {
 public:
-    // With the team, if any, that shares the parts out.
-    explicit SplitVertexTable(std::uint32_t n, std::unique_ptr<WorkTeam> workers = nullptr);
-    // The team from now on, before any part.
-    void Join(std::unique_ptr<WorkTeam> workers);
+    // With the thread pool, if any, that shares the parts out.
+    explicit SplitVertexTable(std::uint32_t n, std::unique_ptr<ParallelFor> threads = nullptr);
     ~SplitVertexTable();
     SplitVertexTable(const SplitVertexTable&) = delete;
     SplitVertexTable& operator=(const SplitVertexTable&) = delete;
@@ -61,8 +59,8 @@ public:
 
     // Frees every record; the buckets stay, empty.
     void Clear();
-    // Frees the buckets, the records and the scratch, keeping the team: the
-    // table holds no vertex any more and is only to end.
+    // Frees the buckets, the records and the scratch, keeping the thread
+    // pool: the table holds no vertex any more and is only to end.
     void ReleaseStorage();
 
     // The first record of the vertex's bucket whose normal, and with hasUV
@@ -73,22 +71,22 @@ public:
     {
         return WorkerLookup(0, vertex, candidate, hasUV, added);
     }
-    // Lookup for one worker of the team, with the pool and the index of that
-    // worker: workers may run side by side as long as no two of them look up
-    // the same vertex.
+    // Lookup for one share of a parallel for, with the records and the index
+    // of that share: shares may run side by side as long as no two of them
+    // look up the same vertex.
     SplitVertex* WorkerLookup(unsigned worker, std::uint32_t vertex, const SplitVertex& candidate, bool hasUV,
                               bool& added);
 
     std::uint32_t count;
     SplitVertex** buckets;
-    // The workers among which the parts are shared out; null for one.
-    std::unique_ptr<WorkTeam> team;
+    // The thread pool that shares the parts out; null for one thread.
+    std::unique_ptr<ParallelFor> pool;
 
     // Working storage of the part being built, kept from part to part so
     // that its memory serves them all.
     struct PartScratch {
-        // Storage that is never filled in one go: each worker writes its own
-        // share, so that fresh memory is first touched by many threads.
+        // Storage that is never filled in one go: each share writes its own
+        // range, so that fresh memory is first touched by many threads.
         template <class T>
         struct Room {
             T* Take(std::size_t n)
@@ -102,7 +100,7 @@ public:
             std::unique_ptr<T[]> data;
             std::size_t capacity = 0;
         };
-        // One worker: three emitted indices per face, and per emitted vertex
+        // One thread: three emitted indices per face, and per emitted vertex
         // its record, its mesh vertex and the face it was first met in.
         std::vector<std::int32_t> cornerIndices;
         struct Emitted {
@@ -111,9 +109,9 @@ public:
             std::int32_t face;
         };
         std::vector<Emitted> emittedVertices;
-        // A team:
+        // A thread pool:
         Room<std::int32_t> faces;  // the part's faces, in index order
-        Room<WorkerSet> owners;    // per face of the part, its workers
+        Room<WorkerSet> owners;    // per face of the part, its shares
         // Per corner its record, the low bit set at the corner that added
         // it; then per emitted vertex the corner that added it.
         Room<std::uintptr_t> corners;
@@ -131,7 +129,7 @@ private:
                                bool& added);
     void BuildIndex(Shard& shard, std::uint32_t vertex, bool hasUV);
 
-    // One pool per worker (the first serves Lookup), in blocks of
+    // The records of each share (the first serves Lookup), in blocks of
     // 2^blockShift_ records: up to 4096, fewer for a small mesh.
     std::vector<std::unique_ptr<Shard>> shards_;
     int blockShift_;
@@ -151,13 +149,15 @@ std::function<void()> DeleteTriObjectAction(bool temporary, TriObject* tri);
 
 // A node's mesh at one time, ready to be cut into parts. Everything in it
 // lives as long as the node (or the frame) is exported; the guard, made
-// first and so released last, deletes a temporary triangle-mesh object.
+// first and so released last, deletes a temporary triangle-mesh object. The
+// split table's thread pool runs only inside its parallel fors, so that
+// nothing reads the mesh or the tables after they end.
 struct PreparedMesh {
-    // Copies tri's mesh; the caller gives deleteTri its action.
+    // For tri's mesh, which PrepareMesh copies; the caller gives deleteTri
+    // its action.
     explicit PreparedMesh(TriObject* tri);
-    // With a team, the normals and the split table's storage go on one of
-    // its workers while the rest goes here; the team, which goes after the
-    // copy, waits for them.
+    // With a thread pool, the normals, the split table's storage and the
+    // mesh copy are released side by side, in one parallel for.
     ~PreparedMesh();
     PreparedMesh(const PreparedMesh&) = delete;
     PreparedMesh& operator=(const PreparedMesh&) = delete;

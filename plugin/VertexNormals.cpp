@@ -280,82 +280,42 @@ public:
 
 }  // namespace
 
-std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team, std::vector<VertexNormal>* heads)
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool,
+                                               const std::function<void()>& alongside)
 {
     NormalsWork work(mesh);
-    work.MakeFlatTable();
     std::vector<VertexNormal> normals;
-    if (heads && heads->size() == work.vertexCount)
-        normals.swap(*heads);
-    else
-        normals = std::vector<VertexNormal>(work.vertexCount);
-
-    // So that a worker need not read every face, each face first gets the set
-    // of the workers whose vertices it has (for teams that a set can hold).
-    const unsigned workers = WorkersOf(team);
+    const unsigned workers = SharesOf(pool);
     const Shares vertexShares(workers, work.vertexCount);
+    // So that a share need not read every face, each face first gets the set
+    // of the shares whose vertices it has (for pools that a set can hold).
     std::unique_ptr<WorkerSet[]> owners(
         workers > 1 && workers <= kWorkerSetSize ? new WorkerSet[work.faceCount] : nullptr);
-    if (owners) {
-        RunWorkers(team, [&](unsigned w) {
-            const WorkShare share(w, workers, work.faceCount);
-            for (std::size_t f = share.begin; f < share.end; ++f) {
-                const std::int32_t face = std::int32_t(f);
-                WorkerSet set = 0;
-                if (FaceInMesh(mesh, face))
-                    for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
-                owners[f] = set;
-            }
-        });
-    }
-    RunWorkers(team, [&](unsigned w) {
+    // The first parallel for: `alongside` on the calling thread, the heads of
+    // the table and the flat normals' table on the next share, the sets of
+    // the faces on the shares after it (on that one too when it is the last).
+    const unsigned tables = workers > 1 ? 1 : 0;
+    const unsigned firstSetter = workers > 2 ? 2 : 1;
+    RunShares(pool, [&](unsigned w) {
+        if (w == 0 && alongside) alongside();
+        if (w == tables) {
+            work.MakeFlatTable();
+            std::vector<VertexNormal>(work.vertexCount).swap(normals);
+        }
+        if (!owners || w < firstSetter) return;
+        const WorkShare share(w - firstSetter, workers - firstSetter, work.faceCount);
+        for (std::size_t f = share.begin; f < share.end; ++f) {
+            const std::int32_t face = std::int32_t(f);
+            WorkerSet set = 0;
+            if (FaceInMesh(mesh, face))
+                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
+            owners[f] = set;
+        }
+    });
+    RunShares(pool, [&](unsigned w) {
         work.AddRange(normals, DWORD(vertexShares.Begin(w)), DWORD(vertexShares.End(w)), owners.get(),
                       WorkerBit(w));
     });
     work.GiveFlatNormals(normals);
-    return normals;
-}
-
-struct PendingNormals::Work : NormalsWork {
-    using NormalsWork::NormalsWork;
-    std::unique_ptr<Shares> shares;  // the ranges of the workers from 1 on
-};
-
-PendingNormals::PendingNormals(Mesh& mesh, std::vector<VertexNormal>& heads)
-    : work_(new Work(mesh)), team_(nullptr), heads_(heads)
-{
-}
-
-PendingNormals::~PendingNormals() {}
-
-void PendingNormals::MakeAside()
-{
-    std::vector<VertexNormal>(work_->vertexCount).swap(heads_);
-    work_->MakeFlatTable();
-}
-
-void PendingNormals::Start(WorkTeam& team)
-{
-    team_ = &team;
-    work_->shares.reset(new Shares(std::max(team.Size(), 2u) - 1, work_->vertexCount));
-    job_ = [this](unsigned w) {
-        if (w == 0 || w > work_->shares->Size()) return;
-        // The heads come from the work aside; without them (it failed),
-        // Finish tells why.
-        team_->AwaitAsideDone();
-        if (heads_.size() != work_->vertexCount) return;
-        work_->AddRange(heads_, DWORD(work_->shares->Begin(w - 1)), DWORD(work_->shares->End(w - 1)), nullptr,
-                        0);
-    };
-    team.Begin(job_);
-}
-
-std::vector<VertexNormal> PendingNormals::Finish()
-{
-    team_->Finish();
-    team_->AwaitAside();
-    work_->GiveFlatNormals(heads_);
-    std::vector<VertexNormal> normals;
-    normals.swap(heads_);
     return normals;
 }

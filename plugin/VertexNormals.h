@@ -14,7 +14,7 @@
 
 #include <mesh.h>
 
-class WorkTeam;
+class ParallelFor;
 
 // The normals specified for single faces at one vertex, by face in ascending
 // order. Most vertices have none, so the list is held apart and costs one
@@ -98,36 +98,11 @@ private:
 // as they stand; a face without smoothing groups is flat and keeps its own
 // unit normal at each of its corners; the other corners add the face normal
 // weighted by CornerAngle. Faces that name a vertex outside the mesh are
-// left out. A team shares the vertices out among its workers; `heads`, when
-// given, are the table's heads made ahead (one per vertex, none used yet),
-// which it takes over.
-std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, WorkTeam* team = nullptr,
-                                               std::vector<VertexNormal>* heads = nullptr);
-
-// The normals of a mesh computed as ComputeVertexNormals computes them, by the
-// workers of a team other than the caller while the caller goes on. MakeAside
-// makes the heads of the table (into `heads`), as the team's work aside;
-// Start hands the rest to the team, whose workers wait for the work aside;
-// Finish waits for them and returns the table. The team is to end before
-// this does: its end waits for the workers.
-class PendingNormals {
-public:
-    PendingNormals(Mesh& mesh, std::vector<VertexNormal>& heads);
-    ~PendingNormals();
-    PendingNormals(const PendingNormals&) = delete;
-    PendingNormals& operator=(const PendingNormals&) = delete;
-
-    void MakeAside();
-    void Start(WorkTeam& team);
-    std::vector<VertexNormal> Finish();
-
-private:
-    struct Work;
-    std::unique_ptr<Work> work_;
-    WorkTeam* team_;
-    std::vector<VertexNormal>& heads_;
-    std::function<void(unsigned)> job_;
-};
+// left out. A pool shares the vertices out among its shares; `alongside`
+// (may be empty) runs first on the calling thread while the pool's threads
+// begin: work that only reads the mesh, such as copying it.
+std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool = nullptr,
+                                               const std::function<void()>& alongside = nullptr);
 
 // The weight of face at one corner: the angle between the directions of the
 // edge entering the corner and the edge leaving it; 0 when either has no

@@ -9,7 +9,7 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 
 status=0
-echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
+echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer; the thread pool's stress program under ThreadSanitizer)"
 (cd "$root/build/native" && ctest --output-on-failure -j "$jobs") || status=1
 
 # The fuzz target of the scene writers, for a bounded time, where clang is

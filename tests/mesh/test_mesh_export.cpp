@@ -482,7 +482,7 @@ TEST_P(MeshKeepsItsBytes, AsBinaryArrays) { ExportAndCompare(); }
 // of vertices of its own (the fans' centre in the first).
 TEST_P(MeshKeepsItsBytes, AsBinaryArraysSharedOutAmongWorkers)
 {
-    for (unsigned workers : {2u, 5u}) {
+    for (unsigned workers : {2u, 3u, 11u, 17u}) {
         SCOPED_TRACE(workers);
         const kovtest::SharedOutAmong shared(workers);
         ExportAndCompare();

@@ -1,25 +1,46 @@
-// Large meshes shared out among workers: the team itself (every worker once
-// per run, failures, the work aside, sleeping between runs), and the mesh and
-// deformable export giving the same scene with any number of workers, on a
-// mesh that has every kind of trouble at once.
+// Large meshes shared out over a thread pool: the parallel for itself (every
+// share once per run, failures, threads that cannot be started), the mesh
+// and deformable export giving the same scene with any number of shares, on
+// a mesh that has every kind of trouble at once, and the export left by an
+// exception while the mesh is prepared.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "ExportDeformable.h"
+#include "LiveFixtures.h"
 #include "MeshNormalSpec.h"
+#include "MeshParts.h"
 #include "MeshTestSupport.h"
 #include "ParallelWork.h"
 #include "kov_standin_material.h"
+
+// Array allocations of one size fail once while failArrayOfSize holds it:
+// the split table's buckets, one pointer per mesh vertex.
+static std::atomic<std::size_t> failArrayOfSize(0);
+
+void* operator new[](std::size_t size)
+{
+    std::size_t armed = failArrayOfSize.load();
+    if (armed != 0 && size == armed && failArrayOfSize.compare_exchange_strong(armed, 0))
+        throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -28,36 +49,32 @@ using kovtest::MakeMesh;
 using kovtest::MeshExportTest;
 using kovtest::SharedOutAmong;
 
-TEST(WorkTeam, EveryWorkerRunsOncePerRun)
+TEST(ParallelFor, EveryShareRunsOncePerRunAndTheFirstOnTheCaller)
 {
     for (unsigned size : {1u, 3u, 8u}) {
-        WorkTeam team(size);
-        ASSERT_EQ(team.Size(), size);
+        ParallelFor pool(size);
+        ASSERT_EQ(pool.Size(), size);
+        EXPECT_EQ(pool.Threads(), size - 1);
         std::vector<std::atomic<int>> runs(size);
-        for (int round = 0; round < 200; ++round) team.Run([&](unsigned w) { ++runs[w]; });
-        for (unsigned w = 0; w < size; ++w)
-            EXPECT_EQ(runs[w].load(), 200) << size << " workers, worker " << w;
+        std::thread::id first;
+        for (int round = 0; round < 200; ++round)
+            pool.Run([&](unsigned s) {
+                ++runs[s];
+                if (s == 0) first = std::this_thread::get_id();
+            });
+        for (unsigned s = 0; s < size; ++s) EXPECT_EQ(runs[s].load(), 200) << size << " shares, share " << s;
+        EXPECT_EQ(first, std::this_thread::get_id());
     }
 }
 
-TEST(WorkTeam, RunsAgainAfterItsWorkersFellAsleep)
+TEST(ParallelFor, TheLowestSharesFailureIsThrownOnceAllHaveEnded)
 {
-    WorkTeam team(4);
-    std::atomic<int> runs(0);
-    team.Run([&](unsigned) { ++runs; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    team.Run([&](unsigned) { ++runs; });
-    EXPECT_EQ(runs.load(), 8);
-}
-
-TEST(WorkTeam, TheLowestWorkersFailureIsThrownOnceAllHaveEnded)
-{
-    WorkTeam team(6);
+    ParallelFor pool(6);
     std::atomic<int> ended(0);
     try {
-        team.Run([&](unsigned w) {
-            if (w == 4) throw std::runtime_error("four");
-            if (w == 2) throw std::runtime_error("two");
+        pool.Run([&](unsigned s) {
+            if (s == 4) throw std::runtime_error("four");
+            if (s == 2) throw std::runtime_error("two");
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ++ended;
         });
@@ -66,70 +83,44 @@ TEST(WorkTeam, TheLowestWorkersFailureIsThrownOnceAllHaveEnded)
         EXPECT_STREQ(e.what(), "two");
     }
     EXPECT_EQ(ended.load(), 4);
-    // The team is whole afterwards.
+    // The pool is whole afterwards.
     std::atomic<int> runs(0);
-    team.Run([&](unsigned) { ++runs; });
+    pool.Run([&](unsigned) { ++runs; });
     EXPECT_EQ(runs.load(), 6);
 }
 
-TEST(WorkTeam, WorkAsideOfTheStartGoesOnBesideTheRunsAndTellsItsFailure)
+// Thread starts that fail from the third on, one way or another.
+int startsLeft = 0;
+template <class Failure>
+std::thread FailingFromTheThird(std::function<void()> body)
 {
-    std::atomic<bool> asideDone(false);
-    WorkTeam team(3, [&]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        asideDone = true;
-    });
-    // A run that needs it waits for it, worker by worker.
-    std::atomic<int> sawItDone(0);
-    team.Run([&](unsigned) {
-        team.AwaitAsideDone();
-        sawItDone += asideDone ? 1 : 0;
-    });
-    EXPECT_EQ(sawItDone.load(), 3);
-    EXPECT_NO_THROW(team.AwaitAside());
-
-    // A run begun at once goes on while the caller does something else.
-    std::atomic<bool> slowDone(false);
-    WorkTeam slow(4, [&]() {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        slowDone = true;
-    });
-    std::atomic<int> ran(0);
-    const std::function<void(unsigned)> count = [&](unsigned) { ++ran; };
-    slow.Begin(count);
-    slow.Finish();
-    EXPECT_EQ(ran.load(), 4);
-    slow.AwaitAside();
-    EXPECT_TRUE(slowDone.load());
-
-    for (unsigned size : {1u, 4u}) {
-        WorkTeam failing(size, []() { throw std::bad_alloc(); });
-        EXPECT_THROW(failing.AwaitAside(), std::bad_alloc) << size;
-        EXPECT_NO_THROW(failing.AwaitAside()) << "told once";
-    }
+    if (startsLeft-- <= 0) throw Failure();
+    return std::thread(std::move(body));
 }
+struct SystemFailure : std::system_error {
+    SystemFailure() : std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)) {}
+};
 
-TEST(WorkTeam, WorkHandedAsideLaterIsDoneBeforeTheNextRunAndTheEnd)
+TEST(ParallelFor, SharesWhoseThreadCannotStartRunOnTheCaller)
 {
-    for (unsigned size : {1u, 3u}) {
-        std::atomic<int> order(0), asideAt(-1), runAt(-1), endAt(-1);
+    for (ThreadStart start : {&FailingFromTheThird<std::bad_alloc>, &FailingFromTheThird<SystemFailure>}) {
+        startsLeft = 2;
+        const ThreadStart plain = SetThreadStart(start);
         {
-            WorkTeam team(size);
-            team.Aside([&]() {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                asideAt = order++;
-            });
-            team.Run([&](unsigned w) {
-                if (w == 0) runAt = order++;
-            });
-            team.Aside([&]() {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                endAt = order++;
-            });
+            ParallelFor pool(5);
+            SetThreadStart(plain);
+            EXPECT_EQ(pool.Threads(), 2u);
+            std::vector<std::thread::id> ranOn(5);
+            std::vector<int> runs(5, 0);
+            for (int round = 0; round < 3; ++round)
+                pool.Run([&](unsigned s) {
+                    ++runs[s];
+                    ranOn[s] = std::this_thread::get_id();
+                });
+            EXPECT_EQ(runs, (std::vector<int>{3, 3, 3, 3, 3}));
+            for (unsigned s : {0u, 3u, 4u}) EXPECT_EQ(ranOn[s], std::this_thread::get_id()) << s;
+            for (unsigned s : {1u, 2u}) EXPECT_NE(ranOn[s], std::this_thread::get_id()) << s;
         }
-        EXPECT_EQ(asideAt.load(), 0) << size;
-        EXPECT_EQ(runAt.load(), 1) << size;
-        EXPECT_EQ(endAt.load(), 2) << size << ": the team's end waits for it";
     }
 }
 
@@ -261,8 +252,57 @@ TEST_F(SharedWork, DeformableIsTheSameWithAnyNumberOfWorkers)
         });
     };
     const std::string alone = run();
+    for (unsigned workers : {2u, 3u, 11u, 17u}) {
+        const SharedOutAmong shared(workers);
+        EXPECT_BYTES(alone, run()) << workers << " workers";
+    }
+}
+
+// Left by an exception with the mesh shared out and a temporary triangle
+// object: the object is deleted once, and the error leaves the export.
+TEST_F(SharedWork, TemporaryMeshIsDeletedOnceWhenThePreparationFails)
+{
     const SharedOutAmong shared(4);
-    EXPECT_BYTES(alone, run());
+    kovtest::RegistrySandbox registry;
+    kovtest::ScratchFolder resources;
+    registry.install(HKEY_LOCAL_MACHINE, 10, L"tessaro.exe", resources.path());
+    const BakeScope bakes;
+    const auto exportFailing = [this](const std::function<void(INode*)>& arm) {
+        SetUp();
+        Object* obj = nullptr;
+        INode* node = AddMeshNode(L"Hostile", Hostile(), &obj);
+        KovStandin_SetConversion(obj, KOVSTANDIN_CONVERT_TEMPORARY);
+        KovStandin_ClearCalls();
+        arm(node);
+        std::string error;
+        try {
+            exporter->ExportMesh(node);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        failArrayOfSize = 0;
+        KovStandin_ThrowOnCall(nullptr, nullptr);
+        EXPECT_EQ(KovStandin_TemporaryObjectsAlive(), 0);
+        EXPECT_EQ(KovStandin_Calls(L"DeleteMe(").size(), 1u);
+        return error;
+    };
+    // The host's material code throws, baking a procedural map.
+    EXPECT_EQ(exportFailing([](INode* node) {
+                  Mtl* mtl = KovStandin_AddMaterial(L"Baked", Class_ID(2, 0));
+                  const BMM_Color_64 red = {0xFFFF, 0, 0, 0xFFFF};
+                  KovStandin_SetSubTexmap(mtl, 1, L"Diffuse Color",
+                                          KovStandin_AddProceduralMap(L"Noise", Class_ID(0x234, 0), 1, red),
+                                          true);
+                  KovStandin_SetNodeMaterial(node, mtl);
+                  KovStandin_ThrowOnCall(L"RenderBitmap(", "the map cannot be rendered");
+              }),
+              "the map cannot be rendered");
+    // The split table cannot be had.
+    EXPECT_EQ(exportFailing([](INode* node) {
+                  Dress(node);
+                  failArrayOfSize = 1500 * sizeof(SplitVertex*);
+              }),
+              std::bad_alloc().what());
 }
 
 TEST_F(SharedWork, TemporaryMeshIsDeletedWhenTheWrittenPartFails)
