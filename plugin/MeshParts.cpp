@@ -206,8 +206,9 @@ private:
     std::vector<std::int32_t> slots;
 };
 
-// The records of one share, and the index of its long buckets.
-struct SplitVertexTable::Shard {
+// The records of one share, and the index of its long buckets. A cache line
+// of its own, as its share writes it with every record it adds.
+struct alignas(64) SplitVertexTable::Shard {
     std::vector<std::unique_ptr<SplitVertex[]>> blocks;
     std::size_t used = 0;          // records handed out since Clear
     std::unique_ptr<Index> index;  // of the long buckets; null while there is none
@@ -694,16 +695,18 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
     // the faces of the ranges before end.
     std::vector<std::size_t> firstFace(workers + 1, 0);
     std::vector<DWORD> lowest(workers, DWORD(mesh.getNumVerts())), highest(workers, 0);
+    // Each range's faces of the part first go where the range begins.
+    std::int32_t* const rangeFaces = scratch.rangeFaces.Take(meshFaces);
     pool.Run([&](unsigned w) {
         const WorkShare share(w, workers, meshFaces);
-        std::size_t n = 0;
+        std::size_t n = share.begin;
         DWORD low = DWORD(mesh.getNumVerts()), high = 0;
-        in.Faces(share.begin, share.end, [&](std::int32_t, const Face& face) {
+        in.Faces(share.begin, share.end, [&](std::int32_t f, const Face& face) {
             low = std::min(low, std::min(face.v[0], std::min(face.v[1], face.v[2])));
             high = std::max(high, std::max(face.v[0], std::max(face.v[1], face.v[2])));
-            ++n;
+            rangeFaces[n++] = f;
         });
-        firstFace[w + 1] = n;
+        firstFace[w + 1] = n - share.begin;
         lowest[w] = low;
         highest[w] = high;
     });
@@ -719,29 +722,34 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
     // every face.
     WorkerSet* const owners = workers <= kWorkerSetSize ? scratch.owners.Take(faceCount) : nullptr;
     pool.Run([&](unsigned w) {
-        const WorkShare share(w, workers, meshFaces);
+        const std::size_t begin = WorkShare(w, workers, meshFaces).begin;
         std::size_t r = firstFace[w];
-        in.Faces(share.begin, share.end, [&](std::int32_t f, const Face& face) {
+        for (std::size_t i = begin; i < begin + (firstFace[w + 1] - firstFace[w]); ++i) {
+            const std::int32_t f = rangeFaces[i];
             faces[r] = f;
             if (owners) {
+                const Face& face = mesh.faces[f];
                 WorkerSet set = 0;
                 for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(face.v[k]));
                 owners[r] = set;
             }
             ++r;
-        });
+        }
     });
 
     // 2.
     const std::size_t cornerCount = faceCount * 3;
     std::uintptr_t* const corners = scratch.corners.Take(cornerCount);
     std::vector<ReplacedValues> found(workers);
+    // Each share visits only the faces that have its vertices.
+    if (owners) scratch.lists.Make(pool, owners, faceCount);
     pool.Run([&](unsigned w) {
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
-        const WorkerSet bit = WorkerBit(w);
         UVCache uvs(in.tvertCount + 1);
-        for (std::size_t r = 0; r < faceCount; ++r) {
-            if (owners && (owners[r] & bit) == 0) continue;
+        const std::uint32_t* const listed = owners ? scratch.lists.Begin(w) : nullptr;
+        const std::size_t n = owners ? std::size_t(scratch.lists.End(w) - listed) : faceCount;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = listed ? listed[i] : i;
             const std::int32_t f = faces[r];
             const Face& face = mesh.faces[f];
             for (int k = 0; k < 3; ++k) {
