@@ -677,10 +677,10 @@ bool BuildAlone(PartInput& in, SplitVertexTable& table, ReplacedValues& replaced
 // one thread makes it:
 // 1. the part's faces are listed, per range of faces;
 // 2. per range of vertices, the corners are shared out in face order, each
-//    corner taking the record that it matches or adds;
-// 3. per range of corners, the records added there are counted, and then
-//    numbered in the order of the corners that added them, which is the
-//    order of first use;
+//    corner taking the record that it matches or adds, and the records
+//    added are counted per range of corners;
+// 3. per range of corners, the records added there are numbered in the
+//    order of the corners that added them, which is the order of first use;
 // 4. the triangles take their corners' numbers, and the emitted vertices are
 //    written, per range of each.
 // False when the part has no face.
@@ -722,6 +722,7 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
     // every face.
     WorkerSet* const owners = workers <= kWorkerSetSize ? scratch.owners.Take(faceCount) : nullptr;
     pool.Run([&](unsigned w) {
+        ShareFinder vertexShare(vertexShares);
         const std::size_t begin = WorkShare(w, workers, meshFaces).begin;
         std::size_t r = firstFace[w];
         for (std::size_t i = begin; i < begin + (firstFace[w + 1] - firstFace[w]); ++i) {
@@ -730,7 +731,7 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
             if (owners) {
                 const Face& face = mesh.faces[f];
                 WorkerSet set = 0;
-                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(face.v[k]));
+                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShare.Of(face.v[k]));
                 owners[r] = set;
             }
             ++r;
@@ -743,7 +744,13 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
     std::vector<ReplacedValues> found(workers);
     // Each share visits only the faces that have its vertices.
     if (owners) scratch.lists.Make(pool, owners, faceCount);
+    // Per share and range of corners, the records that the share added
+    // there, for step 3.
+    const Shares cornerShares(workers, cornerCount);
+    std::vector<std::size_t> addedIn(std::size_t(workers) * workers, 0);
     pool.Run([&](unsigned w) {
+        std::vector<std::size_t> added(workers, 0);
+        ShareFinder cornerShare(cornerShares);
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
         UVCache uvs(in.tvertCount + 1);
         const std::uint32_t* const listed = owners ? scratch.lists.Begin(w) : nullptr;
@@ -755,23 +762,24 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
             for (int k = 0; k < 3; ++k) {
                 const DWORD vi = face.v[k];
                 if (vi < lo || vi >= hi) continue;
-                bool added = false;
+                bool isNew = false;
                 const SplitVertex* record =
-                    table.WorkerLookup(w, vi, in.Candidate(f, face, k, uvs, found[w]), in.hasUV, added);
-                corners[r * 3 + size_t(k)] = CornerEntry(record, added);
+                    table.WorkerLookup(w, vi, in.Candidate(f, face, k, uvs, found[w]), in.hasUV, isNew);
+                const std::size_t c = r * 3 + size_t(k);
+                corners[c] = CornerEntry(record, isNew);
+                if (isNew) ++added[cornerShare.Of(c)];
             }
         }
+        std::copy(added.begin(), added.end(), addedIn.begin() + std::ptrdiff_t(w) * workers);
     });
 
     // 3.
     std::vector<std::size_t> firstIndex(workers + 1, 0);
-    pool.Run([&](unsigned w) {
-        const WorkShare share(w, workers, cornerCount);
+    for (unsigned w = 0; w < workers; ++w) {
         std::size_t n = 0;
-        for (std::size_t c = share.begin; c < share.end; ++c) n += AddedAt(corners[c]) ? 1 : 0;
-        firstIndex[w + 1] = n;
-    });
-    for (unsigned w = 0; w < workers; ++w) firstIndex[w + 1] += firstIndex[w];
+        for (unsigned v = 0; v < workers; ++v) n += addedIn[std::size_t(v) * workers + w];
+        firstIndex[w + 1] = firstIndex[w] + n;
+    }
     const std::size_t count = firstIndex[workers];
     std::uint32_t* const emitted = scratch.emitted.Take(count);
     pool.Run([&](unsigned w) {

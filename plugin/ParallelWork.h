@@ -81,6 +81,22 @@ private:
     double scale_;
 };
 
+// Shares::Of for items that mostly come in runs of one share: the share of
+// the last item is tried first. One per thread.
+class ShareFinder {
+public:
+    explicit ShareFinder(const Shares& shares) : shares_(shares), last_(0) {}
+    unsigned Of(std::size_t item)
+    {
+        if (item < shares_.Begin(last_) || item >= shares_.End(last_)) last_ = shares_.Of(item);
+        return last_;
+    }
+
+private:
+    const Shares& shares_;
+    unsigned last_;
+};
+
 // How the thread pool starts a thread that runs `body`. Tests put in one
 // that fails, to see the pool go on without that thread.
 typedef std::thread (*ThreadStart)(std::function<void()> body);

@@ -307,11 +307,12 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool,
         }
         if (!owners || w < firstSetter) return;
         const WorkShare share(w - firstSetter, workers - firstSetter, work.faceCount);
+        ShareFinder vertexShare(vertexShares);
         for (std::size_t f = share.begin; f < share.end; ++f) {
             const std::int32_t face = std::int32_t(f);
             WorkerSet set = 0;
             if (FaceInMesh(mesh, face))
-                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
+                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShare.Of(mesh.faces[face].v[k]));
             owners[f] = set;
         }
     });
