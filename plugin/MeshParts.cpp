@@ -206,12 +206,14 @@ private:
     std::vector<std::int32_t> slots;
 };
 
-// The records of one share, and the index of its long buckets. A cache line
-// of its own, as its share writes it with every record it adds.
-struct alignas(64) SplitVertexTable::Shard {
+// The records of one share, and the index of its long buckets. Its share
+// writes it with every record it adds: a cache line's room after the
+// members keeps those of the next share's record off the same line.
+struct SplitVertexTable::Shard {
     std::vector<std::unique_ptr<SplitVertex[]>> blocks;
     std::size_t used = 0;          // records handed out since Clear
     std::unique_ptr<Index> index;  // of the long buckets; null while there is none
+    char spacing[64] = {};
 
     bool Indexed(std::uint32_t vertex) const
     {
