@@ -206,11 +206,14 @@ private:
     std::vector<std::int32_t> slots;
 };
 
-// The records of one share, and the index of its long buckets.
+// The records of one share, and the index of its long buckets. Its share
+// writes it with every record it adds: a cache line's room after the
+// members keeps those of the next share's record off the same line.
 struct SplitVertexTable::Shard {
     std::vector<std::unique_ptr<SplitVertex[]>> blocks;
     std::size_t used = 0;          // records handed out since Clear
     std::unique_ptr<Index> index;  // of the long buckets; null while there is none
+    char spacing[64] = {};
 
     bool Indexed(std::uint32_t vertex) const
     {
@@ -676,10 +679,10 @@ bool BuildAlone(PartInput& in, SplitVertexTable& table, ReplacedValues& replaced
 // one thread makes it:
 // 1. the part's faces are listed, per range of faces;
 // 2. per range of vertices, the corners are shared out in face order, each
-//    corner taking the record that it matches or adds;
-// 3. per range of corners, the records added there are counted, and then
-//    numbered in the order of the corners that added them, which is the
-//    order of first use;
+//    corner taking the record that it matches or adds, and the records
+//    added are counted per range of corners;
+// 3. per range of corners, the records added there are numbered in the
+//    order of the corners that added them, which is the order of first use;
 // 4. the triangles take their corners' numbers, and the emitted vertices are
 //    written, per range of each.
 // False when the part has no face.
@@ -694,16 +697,18 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
     // the faces of the ranges before end.
     std::vector<std::size_t> firstFace(workers + 1, 0);
     std::vector<DWORD> lowest(workers, DWORD(mesh.getNumVerts())), highest(workers, 0);
+    // Each range's faces of the part first go where the range begins.
+    std::int32_t* const rangeFaces = scratch.rangeFaces.Take(meshFaces);
     pool.Run([&](unsigned w) {
         const WorkShare share(w, workers, meshFaces);
-        std::size_t n = 0;
+        std::size_t n = share.begin;
         DWORD low = DWORD(mesh.getNumVerts()), high = 0;
-        in.Faces(share.begin, share.end, [&](std::int32_t, const Face& face) {
+        in.Faces(share.begin, share.end, [&](std::int32_t f, const Face& face) {
             low = std::min(low, std::min(face.v[0], std::min(face.v[1], face.v[2])));
             high = std::max(high, std::max(face.v[0], std::max(face.v[1], face.v[2])));
-            ++n;
+            rangeFaces[n++] = f;
         });
-        firstFace[w + 1] = n;
+        firstFace[w + 1] = n - share.begin;
         lowest[w] = low;
         highest[w] = high;
     });
@@ -719,51 +724,64 @@ bool BuildShared(PartInput& in, SplitVertexTable& table, ParallelFor& pool, Repl
     // every face.
     WorkerSet* const owners = workers <= kWorkerSetSize ? scratch.owners.Take(faceCount) : nullptr;
     pool.Run([&](unsigned w) {
-        const WorkShare share(w, workers, meshFaces);
+        ShareFinder vertexShare(vertexShares);
+        const std::size_t begin = WorkShare(w, workers, meshFaces).begin;
         std::size_t r = firstFace[w];
-        in.Faces(share.begin, share.end, [&](std::int32_t f, const Face& face) {
+        for (std::size_t i = begin; i < begin + (firstFace[w + 1] - firstFace[w]); ++i) {
+            const std::int32_t f = rangeFaces[i];
             faces[r] = f;
             if (owners) {
+                const Face& face = mesh.faces[f];
                 WorkerSet set = 0;
-                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(face.v[k]));
+                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShare.Of(face.v[k]));
                 owners[r] = set;
             }
             ++r;
-        });
+        }
     });
 
     // 2.
     const std::size_t cornerCount = faceCount * 3;
     std::uintptr_t* const corners = scratch.corners.Take(cornerCount);
     std::vector<ReplacedValues> found(workers);
+    // Each share visits only the faces that have its vertices.
+    if (owners) scratch.lists.Make(pool, owners, faceCount);
+    // Per share and range of corners, the records that the share added
+    // there, for step 3.
+    const Shares cornerShares(workers, cornerCount);
+    std::vector<std::size_t> addedIn(std::size_t(workers) * workers, 0);
     pool.Run([&](unsigned w) {
+        std::vector<std::size_t> added(workers, 0);
+        ShareFinder cornerShare(cornerShares);
         const DWORD lo = DWORD(vertexShares.Begin(w)), hi = DWORD(vertexShares.End(w));
-        const WorkerSet bit = WorkerBit(w);
         UVCache uvs(in.tvertCount + 1);
-        for (std::size_t r = 0; r < faceCount; ++r) {
-            if (owners && (owners[r] & bit) == 0) continue;
+        const std::uint32_t* const listed = owners ? scratch.lists.Begin(w) : nullptr;
+        const std::size_t n = owners ? std::size_t(scratch.lists.End(w) - listed) : faceCount;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = listed ? listed[i] : i;
             const std::int32_t f = faces[r];
             const Face& face = mesh.faces[f];
             for (int k = 0; k < 3; ++k) {
                 const DWORD vi = face.v[k];
                 if (vi < lo || vi >= hi) continue;
-                bool added = false;
+                bool isNew = false;
                 const SplitVertex* record =
-                    table.WorkerLookup(w, vi, in.Candidate(f, face, k, uvs, found[w]), in.hasUV, added);
-                corners[r * 3 + size_t(k)] = CornerEntry(record, added);
+                    table.WorkerLookup(w, vi, in.Candidate(f, face, k, uvs, found[w]), in.hasUV, isNew);
+                const std::size_t c = r * 3 + size_t(k);
+                corners[c] = CornerEntry(record, isNew);
+                if (isNew) ++added[cornerShare.Of(c)];
             }
         }
+        std::copy(added.begin(), added.end(), addedIn.begin() + std::ptrdiff_t(w) * workers);
     });
 
     // 3.
     std::vector<std::size_t> firstIndex(workers + 1, 0);
-    pool.Run([&](unsigned w) {
-        const WorkShare share(w, workers, cornerCount);
+    for (unsigned w = 0; w < workers; ++w) {
         std::size_t n = 0;
-        for (std::size_t c = share.begin; c < share.end; ++c) n += AddedAt(corners[c]) ? 1 : 0;
-        firstIndex[w + 1] = n;
-    });
-    for (unsigned w = 0; w < workers; ++w) firstIndex[w + 1] += firstIndex[w];
+        for (unsigned v = 0; v < workers; ++v) n += addedIn[std::size_t(v) * workers + w];
+        firstIndex[w + 1] = firstIndex[w] + n;
+    }
     const std::size_t count = firstIndex[workers];
     std::uint32_t* const emitted = scratch.emitted.Take(count);
     pool.Run([&](unsigned w) {

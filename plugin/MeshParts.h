@@ -110,8 +110,10 @@ public:
         };
         std::vector<Emitted> emittedVertices;
         // A thread pool:
-        Room<std::int32_t> faces;  // the part's faces, in index order
+        Room<std::int32_t> rangeFaces;  // per range of the mesh's faces, the part's faces there
+        Room<std::int32_t> faces;       // the part's faces, in index order
         Room<WorkerSet> owners;    // per face of the part, its shares
+        ShareLists lists;          // per share, the part's faces that it visits
         // Per corner its record, the low bit set at the corner that added
         // it; then per emitted vertex the corner that added it.
         Room<std::uintptr_t> corners;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <utility>
 
 const std::size_t kMeshWorkMinimumFaces = 131072;
@@ -19,6 +20,18 @@ std::size_t minimumFaces = kMeshWorkMinimumFaces;
 std::thread PlainThreadStart(std::function<void()> body) { return std::thread(std::move(body)); }
 
 std::atomic<ThreadStart> threadStart(&PlainThreadStart);
+
+// The share of the lowest bit of a set that is not empty: the powers of two
+// below 2^16 leave distinct remainders modulo 37.
+struct BitIndex {
+    unsigned char of[37];
+    constexpr BitIndex() : of()
+    {
+        for (unsigned b = 0; b < kWorkerSetSize; ++b) of[(1u << b) % 37] = static_cast<unsigned char>(b);
+    }
+};
+constexpr BitIndex kBitIndex;
+unsigned LowestShare(unsigned set) { return kBitIndex.of[(set & (0u - set)) % 37]; }
 
 }  // namespace
 
@@ -51,6 +64,7 @@ ParallelFor::ParallelFor(unsigned shares)
         threads_.reserve(shares_ - 1);
         for (unsigned s = 1; s < shares_; ++s) {
             seats_.emplace_back(new Seat);
+            Prepare(seats_.back()->mutex, seats_.back()->wake);
             threads_.push_back(start([this, s]() { Serve(s); }));
         }
     } catch (...) {
@@ -58,6 +72,7 @@ ParallelFor::ParallelFor(unsigned shares)
         // calling thread.
     }
     seats_.resize(threads_.size());
+    if (!threads_.empty()) Prepare(doneMutex_, done_);
 }
 
 ParallelFor::~ParallelFor()
@@ -71,6 +86,16 @@ ParallelFor::~ParallelFor()
         seat->wake.notify_one();
     }
     for (std::thread& thread : threads_) thread.join();
+}
+
+// Some thread libraries make a condition variable's own objects only at its
+// first wait, and under one lock of the process: there the pool's threads,
+// all starting at once, would queue for that lock (spinning on it) to make
+// theirs. A wait that times out at once makes it here, on one thread.
+void ParallelFor::Prepare(std::mutex& mutex, std::condition_variable& variable)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    variable.wait_until(lock, std::chrono::system_clock::time_point());
 }
 
 void ParallelFor::Run(const std::function<void(unsigned)>& work)
@@ -134,4 +159,44 @@ void RunShares(ParallelFor* pool, const std::function<void(unsigned)>& work)
         pool->Run(work);
     else
         work(0);
+}
+
+void ShareLists::Make(ParallelFor& pool, const WorkerSet* sets, std::size_t items)
+{
+    const unsigned shares = std::min(pool.Size(), kWorkerSetSize);
+    // How many items of each range are in each share's list.
+    places_.assign(std::size_t(shares) * shares, 0);
+    pool.Run([&](unsigned w) {
+        if (w >= shares) return;
+        const WorkShare range(w, shares, items);
+        std::size_t counts[kWorkerSetSize] = {};
+        for (std::size_t i = range.begin; i < range.end; ++i)
+            for (unsigned set = sets[i]; set != 0; set &= set - 1) ++counts[LowestShare(set)];
+        std::copy(counts, counts + shares, places_.begin() + std::ptrdiff_t(w) * shares);
+    });
+    // Share by share, range by range: where each range's items go.
+    starts_.assign(std::size_t(pool.Size()) + 1, 0);
+    std::size_t total = 0;
+    for (unsigned s = 0; s < shares; ++s) {
+        starts_[s] = total;
+        for (unsigned w = 0; w < shares; ++w) {
+            const std::size_t n = places_[std::size_t(w) * shares + s];
+            places_[std::size_t(w) * shares + s] = total;
+            total += n;
+        }
+    }
+    for (unsigned s = shares; s <= pool.Size(); ++s) starts_[s] = total;
+    if (total > capacity_) {
+        items_.reset(new std::uint32_t[total]);
+        capacity_ = total;
+    }
+    pool.Run([&](unsigned w) {
+        if (w >= shares) return;
+        const WorkShare range(w, shares, items);
+        std::size_t place[kWorkerSetSize];
+        std::copy(places_.begin() + std::ptrdiff_t(w) * shares, places_.begin() + std::ptrdiff_t(w + 1) * shares,
+                  place);
+        for (std::size_t i = range.begin; i < range.end; ++i)
+            for (unsigned set = sets[i]; set != 0; set &= set - 1) items_[place[LowestShare(set)]++] = std::uint32_t(i);
+    });
 }

@@ -3,6 +3,7 @@
 // same with any number of shares.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -46,17 +47,26 @@ struct WorkShare {
 // them, and which share's range holds an item.
 class Shares {
 public:
-    Shares(unsigned workers, std::size_t last, std::size_t first = 0) : bounds_(workers + 1)
+    Shares(unsigned workers, std::size_t last, std::size_t first = 0)
+        : bounds_(workers + 1), first_(first), length_(last > first ? last - first : 0), workers_(workers),
+          scale_(last > first ? double(workers) / double(last - first) : 0.0)
     {
         for (unsigned w = 0; w < workers; ++w) bounds_[w] = WorkShare(w, workers, last, first).begin;
         bounds_[workers] = last;
     }
     // The share of an item in [first, last); items outside go to the
-    // nearest share.
+    // nearest share. Share w begins at first + floor(length * w / workers):
+    // the guess d * workers / length (d = item - first) is off by at most
+    // one share when there are more items than shares, and the bounds set
+    // it right.
     unsigned Of(std::size_t item) const
     {
-        unsigned w = 0;
-        while (w + 2 < bounds_.size() && item >= bounds_[w + 1]) ++w;
+        if (item < first_ || workers_ == 0) return 0;
+        const std::size_t d = item - first_;
+        if (d >= length_) return workers_ - 1;
+        unsigned w = std::min(unsigned(double(d) * scale_), workers_ - 1);
+        while (w > 0 && item < bounds_[w]) --w;
+        while (w + 1 < workers_ && item >= bounds_[w + 1]) ++w;
         return w;
     }
     std::size_t Begin(unsigned w) const { return bounds_[w]; }
@@ -65,6 +75,26 @@ public:
 
 private:
     std::vector<std::size_t> bounds_;
+    std::size_t first_;
+    std::size_t length_;
+    unsigned workers_;
+    double scale_;
+};
+
+// Shares::Of for items that mostly come in runs of one share: the share of
+// the last item is tried first. One per thread.
+class ShareFinder {
+public:
+    explicit ShareFinder(const Shares& shares) : shares_(shares), last_(0) {}
+    unsigned Of(std::size_t item)
+    {
+        if (item < shares_.Begin(last_) || item >= shares_.End(last_)) last_ = shares_.Of(item);
+        return last_;
+    }
+
+private:
+    const Shares& shares_;
+    unsigned last_;
 };
 
 // How the thread pool starts a thread that runs `body`. Tests put in one
@@ -98,6 +128,7 @@ public:
     void Run(const std::function<void(unsigned)>& work);
 
 private:
+    static void Prepare(std::mutex& mutex, std::condition_variable& variable);
     void Serve(unsigned share);
     void Do(const std::function<void(unsigned)>& work, unsigned share);
 
@@ -119,6 +150,26 @@ private:
     std::mutex doneMutex_;
     std::condition_variable done_;              // the last thread of a run has ended
     std::vector<std::exception_ptr> failures_;  // per share, of the current run
+};
+
+// For each share of a pool, the items whose set holds it, in item order:
+// a counting sort of the items by share, so that a share visits its own
+// items only instead of testing every item. Made by two parallel fors over
+// ranges of the items; the storage is kept for the next Make.
+class ShareLists {
+public:
+    // The lists of the items [0, items) by sets[item], for the pool's shares
+    // (at most kWorkerSetSize of them).
+    void Make(ParallelFor& pool, const WorkerSet* sets, std::size_t items);
+    // Share s's items, in order.
+    const std::uint32_t* Begin(unsigned s) const { return items_.get() + starts_[s]; }
+    const std::uint32_t* End(unsigned s) const { return items_.get() + starts_[s + 1]; }
+
+private:
+    std::unique_ptr<std::uint32_t[]> items_;  // not filled in one go: each share writes its own places
+    std::size_t capacity_ = 0;
+    std::vector<std::size_t> starts_;  // per share where its list begins, and the end
+    std::vector<std::size_t> places_;  // per range of items and share, where the range's items go
 };
 
 // work(s) for every share of the pool, or work(0) alone without one.

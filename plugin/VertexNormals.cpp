@@ -210,13 +210,16 @@ public:
     }
 
     // The corners of the vertices in [lo, hi), and then their normals made
-    // unit vectors. With owners, only the faces whose set holds `bit`.
-    void AddRange(std::vector<VertexNormal>& normals, DWORD lo, DWORD hi, const WorkerSet* owners,
-                  WorkerSet bit)
+    // unit vectors. With a list, only the listed faces (in the mesh, in
+    // order), else every face in the mesh.
+    void AddRange(std::vector<VertexNormal>& normals, DWORD lo, DWORD hi, const std::uint32_t* listed,
+                  const std::uint32_t* listedEnd)
     {
         ArcCosines arcCosines(mesh.getNumFaces());
-        for (std::int32_t f = 0; f < std::int32_t(faceCount); ++f) {
-            if (owners ? (owners[size_t(f)] & bit) == 0 : !FaceInMesh(mesh, f)) continue;
+        const std::size_t n = listed ? std::size_t(listedEnd - listed) : faceCount;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::int32_t f = std::int32_t(listed ? listed[i] : i);
+            if (!listed && !FaceInMesh(mesh, f)) continue;
             Face& face = mesh.faces[f];
             bool mine[3];
             for (int k = 0; k < 3; ++k) mine[k] = face.v[k] >= lo && face.v[k] < hi;
@@ -304,17 +307,21 @@ std::vector<VertexNormal> ComputeVertexNormals(Mesh& mesh, ParallelFor* pool,
         }
         if (!owners || w < firstSetter) return;
         const WorkShare share(w - firstSetter, workers - firstSetter, work.faceCount);
+        ShareFinder vertexShare(vertexShares);
         for (std::size_t f = share.begin; f < share.end; ++f) {
             const std::int32_t face = std::int32_t(f);
             WorkerSet set = 0;
             if (FaceInMesh(mesh, face))
-                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShares.Of(mesh.faces[face].v[k]));
+                for (int k = 0; k < 3; ++k) set |= WorkerBit(vertexShare.Of(mesh.faces[face].v[k]));
             owners[f] = set;
         }
     });
+    // Then each share visits only the faces that have its vertices.
+    ShareLists lists;
+    if (owners) lists.Make(*pool, owners.get(), work.faceCount);
     RunShares(pool, [&](unsigned w) {
-        work.AddRange(normals, DWORD(vertexShares.Begin(w)), DWORD(vertexShares.End(w)), owners.get(),
-                      WorkerBit(w));
+        work.AddRange(normals, DWORD(vertexShares.Begin(w)), DWORD(vertexShares.End(w)),
+                      owners ? lists.Begin(w) : nullptr, owners ? lists.End(w) : nullptr);
     });
     work.GiveFlatNormals(normals);
     return normals;

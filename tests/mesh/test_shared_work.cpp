@@ -101,6 +101,45 @@ struct SystemFailure : std::system_error {
     SystemFailure() : std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)) {}
 };
 
+// Each item goes to the share whose range holds it, also with fewer items
+// than shares (empty ranges) and items outside the ranges.
+TEST(Shares, EachItemFallsInTheRangeOfItsShare)
+{
+    for (unsigned workers : {1u, 2u, 3u, 7u, 16u})
+        for (std::size_t length : {1u, 2u, 5u, 16u, 17u, 1000u, 65537u}) {
+            const std::size_t first = 40;
+            const Shares shares(workers, first + length, first);
+            for (std::size_t item = first; item < first + length; ++item) {
+                const unsigned w = shares.Of(item);
+                ASSERT_TRUE(shares.Begin(w) <= item && item < shares.End(w))
+                    << workers << " shares, " << length << " items, item " << item;
+            }
+            EXPECT_EQ(shares.Of(first - 1), 0u);
+            EXPECT_EQ(shares.Of(first + length), workers - 1);
+        }
+    const Shares three(3, 10);
+    EXPECT_EQ((std::vector<unsigned>{three.Of(2), three.Of(3), three.Of(5), three.Of(6), three.Of(9)}),
+              (std::vector<unsigned>{0, 1, 1, 2, 2}));
+}
+
+// The lists hold, per share, the items whose set has its bit, in order, and
+// stay right when made again for fewer items.
+TEST(ShareLists, EachShareListsItsItemsInOrder)
+{
+    ParallelFor pool(3);
+    const std::vector<WorkerSet> sets = {1, 6, 0, 7, 2, 4, 5, 1};
+    ShareLists lists;
+    lists.Make(pool, sets.data(), sets.size());
+    const auto list = [&](unsigned s) { return std::vector<std::uint32_t>(lists.Begin(s), lists.End(s)); };
+    EXPECT_EQ(list(0), (std::vector<std::uint32_t>{0, 3, 6, 7}));
+    EXPECT_EQ(list(1), (std::vector<std::uint32_t>{1, 3, 4}));
+    EXPECT_EQ(list(2), (std::vector<std::uint32_t>{1, 3, 5, 6}));
+    lists.Make(pool, sets.data() + 4, 3);
+    EXPECT_EQ(list(0), (std::vector<std::uint32_t>{2}));
+    EXPECT_EQ(list(1), (std::vector<std::uint32_t>{0}));
+    EXPECT_EQ(list(2), (std::vector<std::uint32_t>{1, 2}));
+}
+
 TEST(ParallelFor, SharesWhoseThreadCannotStartRunOnTheCaller)
 {
     for (ThreadStart start : {&FailingFromTheThird<std::bad_alloc>, &FailingFromTheThird<SystemFailure>}) {
