@@ -3,7 +3,8 @@
 // from the evaluation of the node to the closed file, against one plain
 // fwrite of the same bytes measured in the same round. Prints the faces per
 // second, both times (median and best of the rounds), the processor time
-// of all threads per export (median), the file's size and
+// of all threads per export (median, and the mean with the part of it spent
+// in the kernel; the phases mode gives both per step), the file's size and
 // the peak working set of the process (with the working set before the
 // first export, which holds the host's own mesh).
 //
@@ -69,17 +70,25 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double Mean(const std::vector<double>& values)
+{
+    double sum = 0.0;
+    for (double v : values) sum += v;
+    return sum / double(values.size());
+}
+
 double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
 // The processor time the whole process has used so far, on every thread, in
-// milliseconds.
-double CpuMilliseconds()
+// milliseconds; with kernelMs, the part of it spent in the kernel there.
+double CpuMilliseconds(double* kernelMs = nullptr)
 {
     FILETIME created, exited, kernel, user;
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0.0;
     const auto ticks = [](const FILETIME& f) {
         return double((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime);
     };
+    if (kernelMs) *kernelMs = ticks(kernel) / 10000.0;
     return (ticks(kernel) + ticks(user)) / 10000.0;
 }
 
@@ -221,10 +230,15 @@ void Phases(int faces, bool smooth)
         new SplitVertexTable(std::uint32_t(mesh.getNumVerts()),
                              std::unique_ptr<ParallelFor>(workers > 1 ? new ParallelFor(workers) : nullptr)));
     const double poolMs = Milliseconds(start);
+    double k0 = 0.0, k1 = 0.0;
+    double c0 = CpuMilliseconds(&k0);
     start = Clock::now();
     std::unique_ptr<std::vector<VertexNormal>> normals(
         new std::vector<VertexNormal>(ComputeVertexNormals(tri->GetMesh(), split->pool.get())));
     const double normalsMs = Milliseconds(start);
+    double c1 = CpuMilliseconds(&k1);
+    const double normalsCpu = c1 - c0, normalsKernel = k1 - k0;
+    double buildCpu = 0.0, buildKernel = 0.0;
     const Matrix3 M = ObjectToNodeMatrix(node, 0);
 
     double build = 0.0, write = 0.0, clear = 0.0, closed = 0.0;
@@ -235,9 +249,13 @@ void Phases(int faces, bool smooth)
             std::shared_ptr<kov::TriangleObject> part;
             ReplacedValues replaced;
             start = Clock::now();
+            c0 = CpuMilliseconds(&k0);
             const bool mapped =
                 BuildMeshPart(mesh, entry, *materials, *split, *normals, M, "Grid", part, replaced);
             build += Milliseconds(start);
+            c1 = CpuMilliseconds(&k1);
+            buildCpu += c1 - c0;
+            buildKernel += k1 - k0;
             start = Clock::now();
             if (part) {
                 part->setMaterial(materials->entries[entry]->material);
@@ -254,12 +272,17 @@ void Phases(int faces, bool smooth)
         start = Clock::now();
     }
     closed = Milliseconds(start);
+    c0 = CpuMilliseconds(&k0);
     start = Clock::now();
     const unsigned poolSize = SharesOf(split->pool.get());
     normals.reset();
     split.reset();
     copied.reset();
     const double released = Milliseconds(start);
+    c1 = CpuMilliseconds(&k1);
+    std::printf(
+        "  processor time: normals %.0f (kernel %.0f), parts built %.0f (kernel %.0f), released %.0f (kernel %.0f)\n",
+        normalsCpu, normalsKernel, buildCpu, buildKernel, c1 - c0, k1 - k0);
     std::printf(
         "%s %d faces: mesh copy %.1f ms, material table %.1f ms, split table and a thread pool of %u %.1f ms, vertex "
         "normals %.1f ms, parts built %.1f ms, parts written %.1f ms, split table cleared %.1f ms, file "
@@ -318,14 +341,15 @@ int main(int argc, char** argv)
     const std::string path = folder + "/bench_mesh_export.zev";
     const std::string plainPath = folder + "/bench_mesh_export.plain";
     const SIZE_T before = Memory().WorkingSetSize;
-    std::vector<double> exportMs, cpuMs, plainMs;
+    std::vector<double> exportMs, cpuMs, kernelMs, plainMs;
     std::vector<char> bytes;
     for (int r = 0; r < rounds; ++r) {
         SceneExporter exporter(GetCOREInterface(), KovStandin_RootNode(), options, std::set<INode*>());
         exporter.startTime = 0;
         exporter.endTime = (frames - 1) * kTicksPerFrame;
         exporter.ticksPerFrame = kTicksPerFrame;
-        const double cpuStart = CpuMilliseconds();
+        double kernelStart = 0.0;
+        const double cpuStart = CpuMilliseconds(&kernelStart);
         const auto start = Clock::now();
         {
             kov::LightFileFactory factory(path);
@@ -338,7 +362,9 @@ int main(int argc, char** argv)
             exporter.sceneApi = nullptr;
         }
         exportMs.push_back(Milliseconds(start));
-        cpuMs.push_back(CpuMilliseconds() - cpuStart);
+        double kernelEnd = 0.0;
+        cpuMs.push_back(CpuMilliseconds(&kernelEnd) - cpuStart);
+        kernelMs.push_back(kernelEnd - kernelStart);
         if (bytes.empty()) bytes = ReadFile(path);
         plainMs.push_back(PlainWrite(plainPath, bytes));
     }
@@ -348,11 +374,11 @@ int main(int argc, char** argv)
     const double total = double(faces) * (deformable ? frames : 1);
     std::printf(
         "%s %d faces%s: %.2f M faces/s; export median %.1f ms (best %.1f), processor time per export "
-        "median %.1f ms, plain write of the same %.1f MiB median %.1f ms (best %.1f), ratio %.1f; peak "
+        "median %.1f ms, mean %.1f ms (of it in the kernel %.1f), plain write of the same %.1f MiB median %.1f ms (best %.1f), ratio %.1f; peak "
         "working set %.0f MiB (%.0f MiB before the export)\n",
         kind.c_str(), faces, deformable ? (" x " + std::to_string(frames) + " frames").c_str() : "",
-        total / Median(exportMs) / 1000.0, Median(exportMs), Best(exportMs), Median(cpuMs), MiB(bytes.size()),
-        Median(plainMs), Best(plainMs), Median(exportMs) / std::max(Median(plainMs), 1e-3),
-        MiB(memory.PeakWorkingSetSize), MiB(before));
+        total / Median(exportMs) / 1000.0, Median(exportMs), Best(exportMs), Median(cpuMs), Mean(cpuMs),
+        Mean(kernelMs), MiB(bytes.size()), Median(plainMs), Best(plainMs),
+        Median(exportMs) / std::max(Median(plainMs), 1e-3), MiB(memory.PeakWorkingSetSize), MiB(before));
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 #include <triobj.h>
@@ -210,7 +211,12 @@ private:
 // writes it with every record it adds: a cache line's room after the
 // members keeps those of the next share's record off the same line.
 struct SplitVertexTable::Shard {
-    std::vector<std::unique_ptr<SplitVertex[]>> blocks;
+    // Room for a record, made into one only when it is handed out, so that
+    // a block's memory is written once.
+    struct RecordRoom {
+        alignas(SplitVertex) unsigned char bytes[sizeof(SplitVertex)];
+    };
+    std::vector<std::unique_ptr<RecordRoom[]>> blocks;
     std::size_t used = 0;          // records handed out since Clear
     std::unique_ptr<Index> index;  // of the long buckets; null while there is none
     char spacing[64] = {};
@@ -251,10 +257,11 @@ void SplitVertexTable::Clear()
 SplitVertex* SplitVertexTable::NewRecord(Shard& shard, const SplitVertex& candidate)
 {
     const std::size_t blockSize = std::size_t(1) << blockShift_;
-    if (shard.used == shard.blocks.size() * blockSize) shard.blocks.emplace_back(new SplitVertex[blockSize]);
-    SplitVertex* record = &shard.blocks[shard.used >> blockShift_][shard.used & (blockSize - 1)];
+    if (shard.used == shard.blocks.size() * blockSize)
+        shard.blocks.emplace_back(new Shard::RecordRoom[blockSize]);
+    Shard::RecordRoom& room = shard.blocks[shard.used >> blockShift_][shard.used & (blockSize - 1)];
     ++shard.used;
-    *record = candidate;
+    SplitVertex* record = new (room.bytes) SplitVertex(candidate);
     record->next = nullptr;
     return record;
 }
@@ -622,15 +629,13 @@ private:
 
 // The part's arrays, made for `count` emitted vertices and `corners`
 // corners, in the memory of the last part written where it was handed back.
+// What they hold from that part stays, as the caller writes every element:
+// only the elements beyond it are set to 0 first.
 void SizeArrays(kov::TriangleObject::Arrays& arrays, std::size_t count, std::size_t corners, bool hasUV)
 {
-    arrays.vertices.clear();
     arrays.vertices.resize(count * 3);
-    arrays.normals.clear();
     arrays.normals.resize(count * 3);
-    arrays.uv.clear();
     arrays.uv.resize(hasUV ? count * 2 : 0);
-    arrays.triangles.clear();
     arrays.triangles.resize(corners);
 }
 
