@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "../../plugin/ReleaseSupport.h"
 #include "kov_standin_host.h"
 
 using ::testing::ElementsAre;
@@ -26,26 +27,6 @@ TEST(MaxVersion, ReleaseApiAndVersionWordOfTheVariant)
 
 // ---- math
 
-Matrix3 Identity()
-{
-#if MAX_RELEASE >= 24000
-    return Matrix3();
-#else
-    Matrix3 m;
-    m.IdentityMatrix();
-    return m;
-#endif
-}
-
-Point3 RowOf(const Matrix3& m, int i)
-{
-#if MAX_RELEASE >= 24000
-    return m.GetRow(i);
-#else
-    return m[i];
-#endif
-}
-
 void ExpectNear(const Point3& actual, const Point3& expected)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
@@ -59,11 +40,11 @@ const Matrix3 kTurn(Point3(0.0f, 2.0f, 0.0f), Point3(-2.0f, 0.0f, 0.0f), Point3(
 
 TEST(Matrix3, ConstructionOfTheVariant)
 {
-    const Matrix3 identity = Identity();
-    EXPECT_EQ(RowOf(identity, 0), Point3(1.0f, 0.0f, 0.0f));
-    EXPECT_EQ(RowOf(identity, 1), Point3(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(RowOf(identity, 2), Point3(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(RowOf(identity, 3), Point3(0.0f, 0.0f, 0.0f));
+    const Matrix3 identity = IdentityMatrix3();
+    EXPECT_EQ(MatrixRow(identity, 0), Point3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(MatrixRow(identity, 1), Point3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(MatrixRow(identity, 2), Point3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(MatrixRow(identity, 3), Point3(0.0f, 0.0f, 0.0f));
 #if MAX_RELEASE < 24000
     // Up to 2021 a default-constructed matrix is unset (zero here).
     EXPECT_EQ(Matrix3(), Matrix3(Point3(), Point3(), Point3(), Point3()));
@@ -77,7 +58,7 @@ TEST(Matrix3, PointsAreRowVectorsAndProductsApplyTheLeftMatrixFirst)
     ExpectNear(p * kTurn, Point3(10.0f, 22.0f, 30.0f));
     ExpectNear(VectorTransform(kTurn, p), Point3(0.0f, 2.0f, 0.0f));
 
-    Matrix3 move = Identity();
+    Matrix3 move = IdentityMatrix3();
     move.SetTrans(Point3(1.0f, 0.0f, 0.0f));
     // Move first, then turn: (2,0,0) -> (0,4,0) + (10,20,30).
     ExpectNear(p * (move * kTurn), Point3(10.0f, 24.0f, 30.0f));
@@ -91,11 +72,11 @@ TEST(Matrix3, InverseUndoesTheMatrix)
     const Point3 p(3.0f, -4.0f, 5.0f);
     ExpectNear((p * kTurn) * inverse, p);
     const Matrix3 both = kTurn * inverse;
-    for (int i = 0; i < 4; ++i) ExpectNear(RowOf(both, i), RowOf(Identity(), i));
+    for (int i = 0; i < 4; ++i) ExpectNear(MatrixRow(both, i), MatrixRow(IdentityMatrix3(), i));
     // A singular matrix has no inverse: the identity stands in.
     const Matrix3 flat(Point3(1.0f, 0.0f, 0.0f), Point3(2.0f, 0.0f, 0.0f), Point3(0.0f, 0.0f, 1.0f),
                        Point3(5.0f, 5.0f, 5.0f));
-    EXPECT_EQ(Inverse(flat), Identity());
+    EXPECT_EQ(Inverse(flat), IdentityMatrix3());
 }
 
 TEST(Matrix3, OrthogonalizeKeepsXAndTheAxisLengthsAndTheTranslation)
@@ -103,10 +84,10 @@ TEST(Matrix3, OrthogonalizeKeepsXAndTheAxisLengthsAndTheTranslation)
     Matrix3 skewed(Point3(2.0f, 0.0f, 0.0f), Point3(1.0f, 3.0f, 0.0f), Point3(1.0f, 1.0f, 1.0f),
                    Point3(7.0f, 8.0f, 9.0f));
     skewed.Orthogonalize();
-    ExpectNear(RowOf(skewed, 0), Point3(2.0f, 0.0f, 0.0f));
-    ExpectNear(RowOf(skewed, 1), Point3(0.0f, std::sqrt(10.0f), 0.0f));
-    ExpectNear(RowOf(skewed, 2), Point3(0.0f, 0.0f, std::sqrt(3.0f)));
-    EXPECT_EQ(RowOf(skewed, 3), Point3(7.0f, 8.0f, 9.0f));
+    ExpectNear(MatrixRow(skewed, 0), Point3(2.0f, 0.0f, 0.0f));
+    ExpectNear(MatrixRow(skewed, 1), Point3(0.0f, std::sqrt(10.0f), 0.0f));
+    ExpectNear(MatrixRow(skewed, 2), Point3(0.0f, 0.0f, std::sqrt(3.0f)));
+    EXPECT_EQ(MatrixRow(skewed, 3), Point3(7.0f, 8.0f, 9.0f));
 }
 
 TEST(Point3, CrossDotLengthAndNormalize)

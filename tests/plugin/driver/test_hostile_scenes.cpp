@@ -152,6 +152,14 @@ struct WorldAt {
     std::vector<Point3> vertices;
 };
 
+// Where the grown node's vertices lie: all at its position while it is
+// scaled 0, its raised triangle at full size from frame 3 on.
+std::vector<WorldAt> GrownWorld()
+{
+    return {{0, {Point3(1, 2, 3), Point3(1, 2, 3), Point3(1, 2, 3)}},
+            {3, {Point3(1, 2, 4), Point3(2, 2, 4), Point3(1, 3, 4)}}};
+}
+
 struct HostileScene {
     const char* name;
     std::function<void(Kov::Options&)> build;
@@ -439,8 +447,7 @@ std::vector<HostileScene> Scenes()
          0,
          {},
          "Grown",
-         {{0, {Point3(1, 2, 3), Point3(1, 2, 3), Point3(1, 2, 3)}},
-          {3, {Point3(1, 2, 4), Point3(2, 2, 4), Point3(1, 3, 4)}}},
+         GrownWorld(),
          ""},
         // The same in the layer pass, which writes world transforms.
         {"GrownFromZeroInLayers",
@@ -453,8 +460,7 @@ std::vector<HostileScene> Scenes()
          0,
          {},
          "Grown",
-         {{0, {Point3(1, 2, 3), Point3(1, 2, 3), Point3(1, 2, 3)}},
-          {3, {Point3(1, 2, 4), Point3(2, 2, 4), Point3(1, 3, 4)}}},
+         GrownWorld(),
          ""},
         // A node flattened along z, its object turned a quarter about x (y
         // onto z), scaled by 2 and moved by 0.5 in x: the translation is
